@@ -1,0 +1,94 @@
+// pronix: writes a short random word that is easy to say, to standard
+// error; with -r a new one every 300 ms until a signal ends the process.
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flag/flag_set.hpp"
+#include "imprex/flags.hpp"
+#include "pronix/pronix.hpp"
+
+namespace {
+
+bool repeat = false;
+
+// Unbuffered, so each word reaches a terminal or pipe when it is made.
+// Write errors are ignored: a closed or full standard error loses the
+// text. The loop only finishes what a short write left.
+void writeErr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Measured on the monotonic clock, so setting the wall clock neither
+// shortens nor stretches the pause.
+void sleep300ms() {
+  timespec left = {0, 300'000'000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+  }
+}
+
+// Interrupt and hang-up keep the disposition the process was started
+// with, so a background job that ignores them goes on; termination must
+// always end the process.
+void restoreTermination() {
+  struct sigaction sa = {};
+  if (sigaction(SIGTERM, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) {
+    signal(SIGTERM, SIG_DFL);
+  }
+}
+
+std::string nextWord() {
+  std::optional<std::string> word = pronix::New();
+  if (!word) {
+    writeErr("pronix: cannot make a word of " +
+             std::to_string(pronix::DigitLength) +
+             " digits: not enough memory\n");
+    std::exit(1);
+  }
+  return *std::move(word);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  restoreTermination();
+
+  // A start without even a program path runs as one with an empty path.
+  flag::FlagSet& flags = flag::CommandLine();
+  flags.SetName(argc > 0 ? argv[0] : "");
+  imprex::InitFlags();
+  flags.Int64(&pronix::PrefixLength, "p",
+              "number of letters starting the word");
+  flags.Int64(&pronix::DigitLength, "d", "number of digits after prefix");
+  flags.Bool(&repeat, "r",
+             "repeat generating words until interrupted with ctrl+c");
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0),
+                                           argv + argc);
+  flags.Parse(args);  // exits with status 2 on a bad command line
+  imprex::AsFlagged();
+
+  // From here on only words go out. A reader that has gone loses them
+  // silently instead of ending the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  writeErr(nextWord());
+  if (!repeat) return 0;
+  for (;;) {
+    sleep300ms();
+    const std::string word = nextWord();
+    writeErr("\n");
+    writeErr(word);
+  }
+}

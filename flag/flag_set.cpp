@@ -1,0 +1,234 @@
+#include "flag/flag_set.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "flag/parse_int.hpp"
+#include "flag/quote.hpp"
+
+namespace flag {
+
+namespace {
+
+ParseOutcome Error(std::string message) {
+  return ParseOutcome{ParseOutcome::Kind::kError, std::move(message)};
+}
+
+// The only spellings accepted; "yes", "on" and the empty text are errors.
+bool ParseBool(std::string_view text, bool* out) {
+  static constexpr std::string_view kTrue[] = {"1",    "t",    "T",
+                                               "TRUE", "true", "True"};
+  static constexpr std::string_view kFalse[] = {"0",     "f",     "F",
+                                                "FALSE", "false", "False"};
+  if (std::find(std::begin(kTrue), std::end(kTrue), text) != std::end(kTrue)) {
+    *out = true;
+    return true;
+  }
+  if (std::find(std::begin(kFalse), std::end(kFalse), text) !=
+      std::end(kFalse)) {
+    *out = false;
+    return true;
+  }
+  return false;
+}
+
+// Counts characters rather than bytes, so that a one-letter non-ASCII name
+// lines its usage text up like an ASCII one.
+std::size_t CharacterCount(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  }));
+}
+
+// One write call for the whole text, so that the message and the usage
+// cannot be torn apart by another writer. Failures are dropped on purpose:
+// there is nowhere left to report them, and the process is about to exit.
+// SIGPIPE keeps its default action, so a reader that went away ends the
+// process here.
+void WriteToStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+[[maybe_unused]] bool IsValidName(std::string_view name) {
+  return !name.empty() && name.front() != '-' &&
+         name.find('=') == std::string_view::npos;
+}
+
+}  // namespace
+
+FlagSet::FlagSet(std::string name, ErrorHandling handling)
+    : name_(std::move(name)), handling_(handling) {}
+
+void FlagSet::Bool(bool* value, std::string name, std::string usage) {
+  // Such a name could never be given on a command line, or would shadow an
+  // option already there: both are mistakes in the program, not the input.
+  assert(IsValidName(name) && Find(name) == nullptr);
+  if (Find(name) != nullptr) return;
+  Option option;
+  option.name = std::move(name);
+  option.usage = std::move(usage);
+  option.default_text = *value ? "true" : "false";
+  option.bool_value = value;
+  options_.push_back(std::move(option));
+}
+
+void FlagSet::Int64(std::int64_t* value, std::string name, std::string usage) {
+  assert(IsValidName(name) && Find(name) == nullptr);
+  if (Find(name) != nullptr) return;
+  Option option;
+  option.name = std::move(name);
+  option.usage = std::move(usage);
+  option.default_text = std::to_string(*value);
+  option.int_value = value;
+  options_.push_back(std::move(option));
+}
+
+const FlagSet::Option* FlagSet::Find(std::string_view name) const {
+  for (const Option& option : options_) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+ParseOutcome FlagSet::ParseOne(std::span<const std::string_view>& rest,
+                               bool& done) {
+  if (rest.empty()) {
+    done = true;
+    return {};
+  }
+  const std::string_view s = rest.front();
+  if (s.size() < 2 || s.front() != '-') {
+    done = true;
+    return {};
+  }
+  std::size_t dashes = 1;
+  if (s[1] == '-') {
+    if (s.size() == 2) {
+      rest = rest.subspan(1);
+      done = true;
+      return {};
+    }
+    dashes = 2;
+  }
+  std::string_view name = s.substr(dashes);
+  if (name.front() == '-' || name.front() == '=') {
+    return Error("bad flag syntax: " + std::string(s));
+  }
+  rest = rest.subspan(1);
+
+  std::string_view value;
+  bool has_value = false;
+  // Position 0 was ruled out above, so the name is never empty.
+  if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
+    value = name.substr(eq + 1);
+    name = name.substr(0, eq);
+    has_value = true;
+  }
+
+  const Option* option = Find(name);
+  if (option == nullptr) {
+    if (name == "h" || name == "help") {
+      return ParseOutcome{ParseOutcome::Kind::kHelp, {}};
+    }
+    return Error("flag provided but not defined: -" + std::string(name));
+  }
+
+  if (option->bool_value != nullptr) {
+    // A bool never takes the next argument, or "-r file" would swallow the
+    // file name.
+    if (!has_value) {
+      *option->bool_value = true;
+      return {};
+    }
+    if (!ParseBool(value, option->bool_value)) {
+      return Error("invalid boolean value " + Quote(value) + " for -" +
+                   std::string(name) + ": parse error");
+    }
+    return {};
+  }
+
+  if (!has_value) {
+    if (rest.empty()) {
+      return Error("flag needs an argument: -" + std::string(name));
+    }
+    value = rest.front();
+    rest = rest.subspan(1);
+  }
+  if (const IntError e = ParseInt64(value, option->int_value);
+      e != IntError::kNone) {
+    return Error("invalid value " + Quote(value) + " for flag -" +
+                 std::string(name) + ": " + std::string(IntErrorText(e)));
+  }
+  return {};
+}
+
+ParseOutcome FlagSet::Parse(std::span<const std::string_view> args) {
+  std::span<const std::string_view> rest = args;
+  ParseOutcome outcome;
+  for (bool done = false; !done && outcome.ok();) {
+    outcome = ParseOne(rest, done);
+  }
+  args_.assign(rest.begin(), rest.end());
+
+  if (!outcome.ok() && handling_ == ErrorHandling::kExit) {
+    std::string text;
+    if (outcome.kind == ParseOutcome::Kind::kError) {
+      text = outcome.message + "\n";
+    }
+    text += Usage();
+    WriteToStderr(text);
+    std::exit(2);
+  }
+  return outcome;
+}
+
+std::string FlagSet::Usage() const {
+  std::vector<const Option*> sorted;
+  sorted.reserve(options_.size());
+  for (const Option& option : options_) sorted.push_back(&option);
+  // std::string compares by char_traits<char>, which orders as unsigned
+  // bytes, so non-ASCII names sort after ASCII ones.
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Option* a, const Option* b) { return a->name < b->name; });
+
+  std::string out = "Usage of " + name_ + ":\n";
+  for (const Option* option : sorted) {
+    std::string entry = "  -" + option->name;
+    if (option->int_value != nullptr) entry += " int";
+    // Short entries keep the text on their own line; longer ones would push
+    // it past the tab stop and misalign the list.
+    entry += CharacterCount(entry) <= 4 ? "\t" : "\n    \t";
+    for (char c : option->usage) {
+      entry += c;
+      if (c == '\n') entry += "    \t";
+    }
+    const std::string_view zero = option->int_value != nullptr ? "0" : "false";
+    if (option->default_text != zero) {
+      entry += " (default " + option->default_text + ")";
+    }
+    entry += '\n';
+    out += entry;
+  }
+  return out;
+}
+
+FlagSet& CommandLine() {
+  static FlagSet set(std::string(), ErrorHandling::kExit);
+  return set;
+}
+
+}  // namespace flag

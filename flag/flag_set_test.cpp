@@ -1,0 +1,511 @@
+#include "flag/flag_set.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace flag {
+namespace {
+
+using Kind = ParseOutcome::Kind;
+using Args = std::vector<std::string_view>;
+
+constexpr std::string_view kCommandUsage =
+    "Usage of ./pronix:\n"
+    "  -d int\n"
+    "    \tnumber of digits after prefix (default 2)\n"
+    "  -p int\n"
+    "    \tnumber of letters starting the word (default 3)\n"
+    "  -r\trepeat generating words until interrupted with ctrl+c\n"
+    "  -v\tPrint version and exit\n"
+    "  -vv\n"
+    "    \tPrint version with details and exit\n";
+
+// The command's own five options, registered in the command's order.
+struct CommandOptions {
+  bool show = false;
+  bool verbose = false;
+  std::int64_t prefix = 3;
+  std::int64_t digits = 2;
+  bool repeat = false;
+  FlagSet set{"./pronix", ErrorHandling::kContinue};
+
+  CommandOptions() {
+    set.Bool(&show, "v", "Print version and exit");
+    set.Bool(&verbose, "vv", "Print version with details and exit");
+    set.Int64(&prefix, "p", "number of letters starting the word");
+    set.Int64(&digits, "d", "number of digits after prefix");
+    set.Bool(&repeat, "r",
+             "repeat generating words until interrupted with ctrl+c");
+  }
+};
+
+// Names a case readably, with control bytes escaped.
+std::string Join(const Args& args) {
+  if (args.empty()) return "(no arguments)";
+  std::string out;
+  for (std::string_view a : args) {
+    if (!out.empty()) out += ' ';
+    out += ::testing::PrintToString(std::string(a));
+  }
+  return out;
+}
+
+// ---- Successful parses ----------------------------------------------------
+
+struct OkCase {
+  Args args;
+  std::int64_t prefix;
+  std::int64_t digits;
+  bool repeat;
+  bool show;
+  Args rest;
+};
+
+void PrintTo(const OkCase& c, std::ostream* os) { *os << Join(c.args); }
+
+class ParseOkTest : public ::testing::TestWithParam<OkCase> {};
+
+TEST_P(ParseOkTest, StoresValuesAndKeepsRest) {
+  const OkCase& c = GetParam();
+  CommandOptions o;
+  const ParseOutcome outcome = o.set.Parse(c.args);
+  EXPECT_EQ(outcome.kind, Kind::kOk);
+  EXPECT_EQ(outcome.message, "");
+  EXPECT_EQ(o.prefix, c.prefix);
+  EXPECT_EQ(o.digits, c.digits);
+  EXPECT_EQ(o.repeat, c.repeat);
+  EXPECT_EQ(o.show, c.show);
+  EXPECT_FALSE(o.verbose);
+  EXPECT_EQ(o.set.Args(), c.rest);
+}
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParseOkTest,
+    ::testing::Values(
+        OkCase{{}, 3, 2, false, false, {}},
+        OkCase{{"-p", "4"}, 4, 2, false, false, {}},
+        OkCase{{"-p=4"}, 4, 2, false, false, {}},
+        OkCase{{"--p", "4"}, 4, 2, false, false, {}},
+        OkCase{{"--p=4"}, 4, 2, false, false, {}},
+        OkCase{{"-p", "010"}, 8, 2, false, false, {}},
+        OkCase{{"-p", "0x3"}, 3, 2, false, false, {}},
+        OkCase{{"-p", "0X3"}, 3, 2, false, false, {}},
+        OkCase{{"-p", "+2"}, 2, 2, false, false, {}},
+        OkCase{{"-p", "-0"}, 0, 2, false, false, {}},
+        // The next argument is the value even when it looks like an option.
+        OkCase{{"-p", "-3"}, -3, 2, false, false, {}},
+        OkCase{{"-p", "0", "-d", "0"}, 0, 0, false, false, {}},
+        OkCase{{"-d", "-9223372036854775808"}, 3, kMin, false, false, {}},
+        OkCase{{"-d=-9223372036854775808"}, 3, kMin, false, false, {}},
+        OkCase{{"-v", "-p", "7", "-r"}, 7, 2, true, true, {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, ParseOkTest,
+    ::testing::Values(OkCase{{"-p", "5", "-p", "2"}, 2, 2, false, false, {}},
+                      OkCase{{"-r", "-r=false"}, 3, 2, false, false, {}},
+                      OkCase{{"-r=0", "-r"}, 3, 2, true, false, {}},
+                      OkCase{{"-r", "--r=f", "-r=T"}, 3, 2, true, false, {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    BoolWords, ParseOkTest,
+    ::testing::Values(OkCase{{"-r=1"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=t"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=T"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=TRUE"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=true"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=True"}, 3, 2, true, false, {}},
+                      OkCase{{"-r", "-r=0"}, 3, 2, false, false, {}},
+                      OkCase{{"-r", "-r=f"}, 3, 2, false, false, {}},
+                      OkCase{{"-r", "-r=F"}, 3, 2, false, false, {}},
+                      OkCase{{"-r", "-r=FALSE"}, 3, 2, false, false, {}},
+                      OkCase{{"-r", "-r=false"}, 3, 2, false, false, {}},
+                      OkCase{{"-r", "-r=False"}, 3, 2, false, false, {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    StopsParsing, ParseOkTest,
+    ::testing::Values(
+        // A bool never takes the next argument, which then ends the options.
+        OkCase{{"-r", "false"}, 3, 2, true, false, {"false"}},
+        OkCase{{"word", "-v"}, 3, 2, false, false, {"word", "-v"}},
+        OkCase{{"--", "-v"}, 3, 2, false, false, {"-v"}},
+        OkCase{{"-r", "--"}, 3, 2, true, false, {}},
+        OkCase{{"-", "-v"}, 3, 2, false, false, {"-", "-v"}},
+        OkCase{{"", "-v"}, 3, 2, false, false, {"", "-v"}},
+        OkCase{
+            {"-p", "4", "x", "-p", "5"}, 4, 2, false, false, {"x", "-p", "5"}},
+        // Only the first "--" is consumed.
+        OkCase{{"--", "--", "-r"}, 3, 2, false, false, {"--", "-r"}}));
+
+// ---- Errors and help --------------------------------------------------------
+
+struct FailCase {
+  Args args;
+  Kind kind;
+  std::string_view message;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << Join(c.args); }
+
+class ParseFailTest : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(ParseFailTest, ReportsOutcome) {
+  const FailCase& c = GetParam();
+  CommandOptions o;
+  const ParseOutcome outcome = o.set.Parse(c.args);
+  EXPECT_EQ(outcome.kind, c.kind);
+  EXPECT_EQ(outcome.message, c.message);
+  EXPECT_FALSE(outcome.ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadIntValue, ParseFailTest,
+    ::testing::Values(
+        FailCase{{"-p", "08"},
+                 Kind::kError,
+                 R"(invalid value "08" for flag -p: parse error)"},
+        FailCase{{"-p", "0b11"},
+                 Kind::kError,
+                 R"(invalid value "0b11" for flag -p: parse error)"},
+        FailCase{{"-p", "1_000"},
+                 Kind::kError,
+                 R"(invalid value "1_000" for flag -p: parse error)"},
+        FailCase{{"-p", "3.0"},
+                 Kind::kError,
+                 R"(invalid value "3.0" for flag -p: parse error)"},
+        FailCase{{"-p", "0x"},
+                 Kind::kError,
+                 R"(invalid value "0x" for flag -p: parse error)"},
+        FailCase{{"-p", "+"},
+                 Kind::kError,
+                 R"(invalid value "+" for flag -p: parse error)"},
+        FailCase{{"-p="},
+                 Kind::kError,
+                 R"(invalid value "" for flag -p: parse error)"},
+        FailCase{{"-p", ""},
+                 Kind::kError,
+                 R"(invalid value "" for flag -p: parse error)"},
+        FailCase{{"-p", "-r"},
+                 Kind::kError,
+                 R"(invalid value "-r" for flag -p: parse error)"},
+        FailCase{{"--d=x=1"},
+                 Kind::kError,
+                 R"(invalid value "x=1" for flag -d: parse error)"},
+        FailCase{{"-p", "a\tb"},
+                 Kind::kError,
+                 R"(invalid value "a\tb" for flag -p: parse error)"},
+        FailCase{{"-p", "say \"3\""},
+                 Kind::kError,
+                 R"(invalid value "say \"3\"" for flag -p: parse error)"},
+        FailCase{
+            {"-d", "9223372036854775808"},
+            Kind::kError,
+            R"(invalid value "9223372036854775808" for flag -d: value out of range)"},
+        FailCase{
+            {"--d=-9223372036854775809"},
+            Kind::kError,
+            R"(invalid value "-9223372036854775809" for flag -d: value out of range)"},
+        FailCase{
+            {"-d", "99999999999999999999z"},
+            Kind::kError,
+            R"(invalid value "99999999999999999999z" for flag -d: value out of range)"},
+        FailCase{
+            {"-d", "z99999999999999999999"},
+            Kind::kError,
+            R"(invalid value "z99999999999999999999" for flag -d: parse error)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherErrors, ParseFailTest,
+    ::testing::Values(
+        FailCase{{"-r=yes"},
+                 Kind::kError,
+                 R"(invalid boolean value "yes" for -r: parse error)"},
+        FailCase{{"-r="},
+                 Kind::kError,
+                 R"(invalid boolean value "" for -r: parse error)"},
+        FailCase{{"--vv=\x01"},
+                 Kind::kError,
+                 R"(invalid boolean value "\x01" for -vv: parse error)"},
+        FailCase{{"-p"}, Kind::kError, "flag needs an argument: -p"},
+        FailCase{{"-r", "--p"}, Kind::kError, "flag needs an argument: -p"},
+        FailCase{{"-x"}, Kind::kError, "flag provided but not defined: -x"},
+        FailCase{{"--x=1"}, Kind::kError, "flag provided but not defined: -x"},
+        FailCase{{"-x=1"}, Kind::kError, "flag provided but not defined: -x"},
+        FailCase{{"-rv"}, Kind::kError, "flag provided but not defined: -rv"},
+        FailCase{{"-p5"}, Kind::kError, "flag provided but not defined: -p5"},
+        FailCase{{"-P"}, Kind::kError, "flag provided but not defined: -P"},
+        FailCase{{"-H"}, Kind::kError, "flag provided but not defined: -H"},
+        FailCase{{"-v", "-x", "-p"},
+                 Kind::kError,
+                 "flag provided but not defined: -x"},
+        FailCase{
+            {"-x", "-y"}, Kind::kError, "flag provided but not defined: -x"},
+        FailCase{{"---p"}, Kind::kError, "bad flag syntax: ---p"},
+        FailCase{{"---"}, Kind::kError, "bad flag syntax: ---"},
+        FailCase{{"-="}, Kind::kError, "bad flag syntax: -="},
+        FailCase{{"--=3"}, Kind::kError, "bad flag syntax: --=3"},
+        FailCase{{"-=p=3"}, Kind::kError, "bad flag syntax: -=p=3"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, ParseFailTest,
+    ::testing::Values(FailCase{{"-h"}, Kind::kHelp, ""},
+                      FailCase{{"-help"}, Kind::kHelp, ""},
+                      FailCase{{"--help"}, Kind::kHelp, ""},
+                      FailCase{{"--h"}, Kind::kHelp, ""},
+                      FailCase{{"-help=1"}, Kind::kHelp, ""},
+                      FailCase{{"-h="}, Kind::kHelp, ""},
+                      FailCase{{"-r", "-h", "-x"}, Kind::kHelp, ""}));
+
+TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
+  CommandOptions o;
+  const ParseOutcome outcome = o.set.Parse(Args{"-p", "7", "-r", "-d", "x"});
+  EXPECT_EQ(outcome.kind, Kind::kError);
+  EXPECT_EQ(o.prefix, 7);
+  EXPECT_TRUE(o.repeat);
+  EXPECT_EQ(o.digits, 2);  // the faulty value leaves it untouched
+}
+
+TEST(FlagSetTest, RegisteredHelpNamesAreOrdinaryOptions) {
+  bool h = false;
+  std::int64_t help = 0;
+  FlagSet set("prog", ErrorHandling::kContinue);
+  set.Bool(&h, "h", "a bool called h");
+  set.Int64(&help, "help", "an int called help");
+  EXPECT_TRUE(set.Parse(Args{"-h", "--help", "12"}).ok());
+  EXPECT_TRUE(h);
+  EXPECT_EQ(help, 12);
+}
+
+TEST(FlagSetTest, NamesAreCaseSensitive) {
+  bool lower = false;
+  bool upper = false;
+  FlagSet set("prog", ErrorHandling::kContinue);
+  set.Bool(&lower, "x", "lower");
+  set.Bool(&upper, "X", "upper");
+  EXPECT_TRUE(set.Parse(Args{"-X"}).ok());
+  EXPECT_FALSE(lower);
+  EXPECT_TRUE(upper);
+}
+
+TEST(FlagSetTest, RegistrationLeavesVariablesAlone) {
+  bool on = true;
+  std::int64_t n = -5;
+  FlagSet set("prog", ErrorHandling::kContinue);
+  set.Bool(&on, "on", "u");
+  set.Int64(&n, "n", "u");
+  EXPECT_TRUE(on);
+  EXPECT_EQ(n, -5);
+  EXPECT_TRUE(set.Parse(Args{}).ok());
+  EXPECT_TRUE(on);
+  EXPECT_EQ(n, -5);
+}
+
+TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
+  CommandOptions o;
+  ASSERT_TRUE(o.set.Parse(Args{"a", "b"}).ok());
+  EXPECT_EQ(o.set.Args(), (Args{"a", "b"}));
+  ASSERT_TRUE(o.set.Parse(Args{"-r"}).ok());
+  EXPECT_TRUE(o.set.Args().empty());
+}
+
+// Points fd 2 at a temporary file for the life of the object.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()), saved_(::dup(STDERR_FILENO)) {
+    ::dup2(::fileno(file_), STDERR_FILENO);
+  }
+  ~StderrCapture() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    Restore();
+    std::string out;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+    return out;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+TEST(FlagSetTest, ContinueWritesNothing) {
+  CommandOptions o;
+  StderrCapture capture;
+  EXPECT_EQ(o.set.Parse(Args{"-x"}).kind, Kind::kError);
+  EXPECT_EQ(o.set.Parse(Args{"-h"}).kind, Kind::kHelp);
+  EXPECT_EQ(o.set.Parse(Args{"-r"}).kind, Kind::kOk);
+  EXPECT_EQ(capture.Text(), "");
+}
+
+// ---- Usage text -------------------------------------------------------------
+
+TEST(UsageTest, CommandOptions) {
+  CommandOptions o;
+  EXPECT_EQ(o.set.Usage(), kCommandUsage);
+}
+
+TEST(UsageTest, DoesNotDependOnRegistrationOrderOrParsedValues) {
+  CommandOptions o;
+  bool show = false, verbose = false, repeat = false;
+  std::int64_t prefix = 3, digits = 2;
+  FlagSet reversed("./pronix", ErrorHandling::kContinue);
+  reversed.Bool(&repeat, "r",
+                "repeat generating words until interrupted with ctrl+c");
+  reversed.Int64(&digits, "d", "number of digits after prefix");
+  reversed.Int64(&prefix, "p", "number of letters starting the word");
+  reversed.Bool(&verbose, "vv", "Print version with details and exit");
+  reversed.Bool(&show, "v", "Print version and exit");
+  EXPECT_EQ(reversed.Usage(), kCommandUsage);
+
+  // Defaults are taken at registration, not from the current values.
+  ASSERT_TRUE(o.set.Parse(Args{"-p", "0", "-d", "9", "-r"}).ok());
+  EXPECT_EQ(o.set.Usage(), kCommandUsage);
+}
+
+TEST(UsageTest, HeaderNamesTheSet) {
+  FlagSet set("/usr/local/bin/pronix", ErrorHandling::kContinue);
+  EXPECT_EQ(set.Usage(), "Usage of /usr/local/bin/pronix:\n");
+  set.SetName("../x y");
+  EXPECT_EQ(set.name(), "../x y");
+  EXPECT_EQ(set.Usage(), "Usage of ../x y:\n");
+  set.SetName("");
+  EXPECT_EQ(set.Usage(), "Usage of :\n");
+}
+
+TEST(UsageTest, EntryLayoutAndDefaults) {
+  bool a = false, bb = true, e_acute = false;
+  std::int64_t n = 0, m = -17, big = std::numeric_limits<std::int64_t>::min();
+  FlagSet set("p", ErrorHandling::kContinue);
+  set.Bool(&a, "a", "one\ntwo");
+  set.Bool(&bb, "bb", "on by default");
+  set.Int64(&n, "n", "zero default");
+  set.Int64(&m, "m", "negative");
+  set.Int64(&big, "big", "");
+  // One letter, two bytes: still fits before the tab stop.
+  set.Bool(&e_acute, "\u00e9", "accent");
+  EXPECT_EQ(set.Usage(),
+            "Usage of p:\n"
+            "  -a\tone\n"
+            "    \ttwo\n"
+            "  -bb\n"
+            "    \ton by default (default true)\n"
+            "  -big int\n"
+            "    \t (default -9223372036854775808)\n"
+            "  -m int\n"
+            "    \tnegative (default -17)\n"
+            "  -n int\n"
+            "    \tzero default\n"
+            "  -\u00e9\taccent\n");
+}
+
+TEST(UsageTest, SortsByByteOrder) {
+  bool v[6] = {};
+  FlagSet set("p", ErrorHandling::kContinue);
+  set.Bool(&v[0], "b", "");
+  set.Bool(&v[1], "aa", "");
+  set.Bool(&v[2], "\u00e0", "");
+  set.Bool(&v[3], "a", "");
+  set.Bool(&v[4], "B", "");
+  set.Bool(&v[5], "_", "");
+  EXPECT_EQ(set.Usage(),
+            "Usage of p:\n"
+            "  -B\t\n"
+            "  -_\t\n"
+            "  -a\t\n"
+            "  -aa\n    \t\n"
+            "  -b\t\n"
+            "  -\u00e0\t\n");
+}
+
+// ---- Exiting on errors ------------------------------------------------------
+
+// Escapes s for use as a POSIX extended regular expression matching exactly
+// s, so that the death tests compare the whole of standard error.
+std::string Exactly(std::string_view s) {
+  std::string out = "^";
+  for (char c : s) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+      out += '\\';
+    }
+    out += c;
+  }
+  return out + "$";
+}
+
+TEST(ExitDeathTest, ErrorWritesMessageThenUsage) {
+  EXPECT_EXIT(
+      {
+        bool r = false;
+        FlagSet set("prog", ErrorHandling::kExit);
+        set.Bool(&r, "r", "repeat");
+        set.Parse(Args{"-r=maybe"});
+      },
+      ::testing::ExitedWithCode(2),
+      Exactly("invalid boolean value \"maybe\" for -r: parse error\n"
+              "Usage of prog:\n"
+              "  -r\trepeat\n"));
+}
+
+TEST(ExitDeathTest, HelpWritesUsageOnly) {
+  EXPECT_EXIT(
+      {
+        CommandOptions o;
+        FlagSet set("./pronix", ErrorHandling::kExit);
+        set.Bool(&o.show, "v", "Print version and exit");
+        set.Bool(&o.verbose, "vv", "Print version with details and exit");
+        set.Int64(&o.prefix, "p", "number of letters starting the word");
+        set.Int64(&o.digits, "d", "number of digits after prefix");
+        set.Bool(&o.repeat, "r",
+                 "repeat generating words until interrupted with ctrl+c");
+        set.Parse(Args{"--help"});
+      },
+      ::testing::ExitedWithCode(2), Exactly(kCommandUsage));
+}
+
+TEST(ExitDeathTest, SuccessDoesNotExit) {
+  bool r = false;
+  FlagSet set("prog", ErrorHandling::kExit);
+  set.Bool(&r, "r", "repeat");
+  EXPECT_TRUE(set.Parse(Args{"-r", "rest"}).ok());
+  EXPECT_TRUE(r);
+}
+
+TEST(CommandLineDeathTest, IsOneUnnamedSetThatExits) {
+  EXPECT_EQ(&CommandLine(), &CommandLine());
+  EXPECT_EQ(CommandLine().name(), "");
+  // Registering and naming happen in the child only, so the process-wide set
+  // stays untouched for the other tests.
+  EXPECT_EXIT(
+      {
+        static std::int64_t n = 1;
+        CommandLine().SetName("./cmd");
+        CommandLine().Int64(&n, "n", "count");
+        CommandLine().Parse(Args{"-n"});
+      },
+      ::testing::ExitedWithCode(2),
+      Exactly("flag needs an argument: -n\n"
+              "Usage of ./cmd:\n"
+              "  -n int\n"
+              "    \tcount (default 1)\n"));
+}
+
+}  // namespace
+}  // namespace flag

@@ -1,0 +1,25 @@
+// Reading a signed 64-bit integer from option text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace flag {
+
+enum class IntError {
+  kNone,
+  kSyntax,  // "parse error"
+  kRange,   // "value out of range"
+};
+
+// The reason text that error messages show for e.
+std::string_view IntErrorText(IntError e);
+
+// Parses an optional "+" or "-", then "0x"/"0X" and hexadecimal digits, a
+// leading "0" and octal digits, or decimal digits. Nothing else is allowed:
+// no blanks, no digit separators. Digits are read left to right; the first
+// problem met decides the error. On success *out holds the value; on an
+// error *out is untouched.
+IntError ParseInt64(std::string_view text, std::int64_t* out);
+
+}  // namespace flag

@@ -1,0 +1,141 @@
+#include "flag/quote.hpp"
+
+#include <utf8proc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace flag {
+
+namespace {
+
+// Appends a backslash, the letter, and the low `digits` hex digits of v.
+void AppendHexEscape(std::string& out, char letter, std::uint32_t v,
+                     int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '\\';
+  out += letter;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out += kHex[(v >> shift) & 0xf];
+  }
+}
+
+bool IsPrintable(utf8proc_int32_t cp) {
+  if (cp == ' ') return true;
+  switch (utf8proc_category(cp)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+    case UTF8PROC_CATEGORY_PD:
+    case UTF8PROC_CATEGORY_PS:
+    case UTF8PROC_CATEGORY_PE:
+    case UTF8PROC_CATEGORY_PI:
+    case UTF8PROC_CATEGORY_PF:
+    case UTF8PROC_CATEGORY_PO:
+    case UTF8PROC_CATEGORY_SM:
+    case UTF8PROC_CATEGORY_SC:
+    case UTF8PROC_CATEGORY_SK:
+    case UTF8PROC_CATEGORY_SO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t EncodedLength(utf8proc_int32_t cp) {
+  if (cp < 0x80) return 1;
+  if (cp < 0x800) return 2;
+  if (cp < 0x10000) return 3;
+  return 4;
+}
+
+// Decodes one character at the start of s, returning its length in bytes,
+// or 0 when the first byte does not begin a valid UTF-8 sequence.
+std::size_t Decode(std::string_view s, utf8proc_int32_t* cp) {
+  const auto n =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                       static_cast<utf8proc_ssize_t>(s.size()), cp);
+  if (n <= 0) return 0;
+  const auto len = static_cast<std::size_t>(n);
+  // The library rejects these itself; checking again keeps the quoted form
+  // from depending on which release of it is linked.
+  if (*cp < 0 || *cp > 0x10ffff || (*cp >= 0xd800 && *cp <= 0xdfff) ||
+      len != EncodedLength(*cp)) {
+    return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  while (!s.empty()) {
+    utf8proc_int32_t cp = 0;
+    const std::size_t len = Decode(s, &cp);
+    if (len == 0) {
+      // Only the offending byte is given up; the next one may start a
+      // valid character again.
+      AppendHexEscape(out, 'x', static_cast<unsigned char>(s.front()), 2);
+      s.remove_prefix(1);
+      continue;
+    }
+    if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (IsPrintable(cp)) {
+      out.append(s.substr(0, len));
+    } else {
+      switch (cp) {
+        case '\a':
+          out += "\\a";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\v':
+          out += "\\v";
+          break;
+        default:
+          if (cp < ' ') {
+            AppendHexEscape(out, 'x', static_cast<std::uint32_t>(cp), 2);
+          } else if (cp <= 0xffff) {
+            AppendHexEscape(out, 'u', static_cast<std::uint32_t>(cp), 4);
+          } else {
+            AppendHexEscape(out, 'U', static_cast<std::uint32_t>(cp), 8);
+          }
+          break;
+      }
+    }
+    s.remove_prefix(len);
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace flag

@@ -1,0 +1,83 @@
+#include "imprex/flags.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "flag/flag_set.hpp"
+
+namespace imprex {
+
+constinit bool Show = false;
+constinit bool Verbose = false;
+
+namespace {
+
+// The record that is current until a build unit installs its own. Both are
+// constant-initialised, so the current record exists before any start-up
+// code of any unit runs, and a build unit's Use always comes after it.
+constinit Imprex empty;
+constinit Imprex* sp = &empty;
+
+void defaultExit(int status) { std::exit(status); }
+
+constinit internal::ExitFunction exit = &defaultExit;
+constinit int output = STDOUT_FILENO;
+
+// Unbuffered, so the text is out before the exit hook ends the process.
+// Errors are ignored; a reader that has gone raises SIGPIPE, which ends
+// the process as a closed pipe should.
+void write(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(output, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void Use(Imprex& s) { sp = &s; }
+
+void InitFlags() {
+  flag::FlagSet& set = flag::CommandLine();
+  set.Bool(&Show, "v", "Print version and exit");
+  set.Bool(&Verbose, "vv", "Print version with details and exit");
+}
+
+void Print() { write(sp->ChangelogVersion); }
+
+void PrintDetails() { write(sp->ChangelogVersion + "-" + sp->Revision); }
+
+void AsFlagged() {
+  if (Show) {
+    Print();
+    exit(0);
+  }
+  if (Verbose) {
+    PrintDetails();
+    exit(0);
+  }
+}
+
+namespace internal {
+
+ExitFunction SetExitForTesting(ExitFunction e) {
+  ExitFunction previous = exit;
+  exit = e;
+  return previous;
+}
+
+int SetOutputForTesting(int fd) {
+  const int previous = output;
+  output = fd;
+  return previous;
+}
+
+const Imprex& Current() { return *sp; }
+
+}  // namespace internal
+}  // namespace imprex

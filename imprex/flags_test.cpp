@@ -1,0 +1,108 @@
+#include "imprex/flags.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flag/flag_set.hpp"
+
+namespace imprex {
+namespace {
+
+std::vector<int> exits;
+void RecordExit(int status) { exits.push_back(status); }
+
+// Captures what the package prints and replaces the exit hook with one
+// that records the status and returns.
+class AsFlaggedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe2(fds_, O_NONBLOCK), 0);
+    old_output_ = internal::SetOutputForTesting(fds_[1]);
+    old_exit_ = internal::SetExitForTesting(&RecordExit);
+    exits.clear();
+    Show = Verbose = false;
+  }
+  void TearDown() override {
+    internal::SetOutputForTesting(old_output_);
+    internal::SetExitForTesting(old_exit_);
+    Show = Verbose = false;
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  std::string Output() {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds_[0], buf, sizeof buf)) > 0) out.append(buf, n);
+    return out;
+  }
+
+  int fds_[2];
+  int old_output_;
+  internal::ExitFunction old_exit_;
+};
+
+Imprex build{"main", "0123abc", "0.1.0"};
+
+TEST_F(AsFlaggedTest, PrintsWhatTheOptionsAskFor) {
+  struct Case {
+    bool show, verbose;
+    std::string output;
+    std::vector<int> exits;
+  } cases[] = {
+      {false, false, "", {}},
+      {true, false, "0.1.0", {0}},
+      {false, true, "0.1.0-0123abc", {0}},
+      // The hook returns here, so -vv is acted on after -v.
+      {true, true, "0.1.00.1.0-0123abc", {0, 0}},
+  };
+  Use(build);
+  for (const Case& c : cases) {
+    exits.clear();
+    Show = c.show;
+    Verbose = c.verbose;
+    AsFlagged();
+    EXPECT_EQ(Output(), c.output) << c.show << c.verbose;
+    EXPECT_EQ(exits, c.exits) << c.show << c.verbose;
+  }
+}
+
+TEST_F(AsFlaggedTest, EmptyRecordPrintsEmptyFields) {
+  static Imprex empty;
+  Use(empty);
+  Print();
+  EXPECT_EQ(Output(), "");
+  PrintDetails();
+  EXPECT_EQ(Output(), "-");
+}
+
+TEST_F(AsFlaggedTest, UseRefersToTheRecordItWasGiven) {
+  static Imprex record{"main", "abcdef0", "1.0"};
+  Use(record);
+  record.ChangelogVersion = "2.0";
+  EXPECT_EQ(&internal::Current(), &record);
+  PrintDetails();
+  EXPECT_EQ(Output(), "2.0-abcdef0");
+}
+
+TEST(InitFlags, RegistersBothOptionsOnTheCommandLine) {
+  InitFlags();
+  flag::FlagSet& set = flag::CommandLine();
+  const std::vector<std::string_view> args = {"-vv", "--v=false"};
+  EXPECT_TRUE(set.Parse(args).ok());
+  EXPECT_FALSE(Show);
+  EXPECT_TRUE(Verbose);
+  Verbose = false;
+  const std::string usage = set.Usage();
+  EXPECT_NE(usage.find("  -v\tPrint version and exit\n"), std::string::npos);
+  EXPECT_NE(usage.find("  -vv\n    \tPrint version with details and exit\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace imprex

@@ -1,0 +1,240 @@
+#include "pronix/pronix.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pronix/random_source.hpp"
+
+namespace pronix {
+namespace {
+
+constexpr std::string_view kConsonants = "bcdfghjklmnpqrstvxz";
+constexpr std::string_view kVowels = "aeioy";
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+bool IsIn(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
+
+// Restores the settings and the draw function that a test changes.
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    PrefixLength = 3;
+    DigitLength = 2;
+    internal::SetDrawForTesting(&Draw);
+  }
+
+  std::string MustNew() {
+    std::optional<std::string> word = New();
+    EXPECT_TRUE(word.has_value());
+    return word.value_or("");
+  }
+};
+
+// Records every bound asked for and answers with a scripted choice.
+std::vector<std::uint64_t> bounds;
+std::uint64_t (*answer)(std::uint64_t n) = nullptr;
+std::uint64_t Recording(std::uint64_t n) {
+  bounds.push_back(n);
+  return answer ? answer(n) : 0;
+}
+
+class CountingTest : public GeneratorTest {
+ protected:
+  void SetUp() override {
+    bounds.clear();
+    answer = nullptr;
+    internal::SetDrawForTesting(&Recording);
+  }
+};
+
+// Checks letters alternate, begin with a consonant other than x or with a
+// vowel, and are followed by digits only.
+void ExpectWellFormed(const std::string& word, std::size_t letters,
+                      std::size_t digits) {
+  ASSERT_EQ(word.size(), letters + digits) << word;
+  if (letters > 0) {
+    const bool vowel_first = IsIn(word[0], kVowels);
+    EXPECT_NE(word[0], 'x') << word;
+    for (std::size_t i = 0; i < letters; ++i) {
+      const bool want_vowel = (i % 2 == 0) == vowel_first;
+      EXPECT_TRUE(IsIn(word[i], want_vowel ? kVowels : kConsonants))
+          << word << " at " << i;
+    }
+  }
+  for (std::size_t i = letters; i < word.size(); ++i) {
+    EXPECT_TRUE(word[i] >= '0' && word[i] <= '9') << word << " at " << i;
+  }
+}
+
+TEST_F(GeneratorTest, WordsHaveTheShapeOfTheSettings) {
+  struct Case {
+    std::int64_t prefix, digits;
+    std::size_t letters, digit_count;
+  } cases[] = {
+      {3, 2, 3, 2},
+      {0, 2, 0, 2},
+      {1, 0, 1, 0},
+      {6, 8, 6, 8},
+      {7, 1, 6, 1},
+      {100, 0, 6, 0},
+      {kMax, 2, 6, 2},
+      {3, 0, 3, 0},
+      {3, -5, 3, 0},
+      {-3, 2, 0, 2},
+      {0, 0, 0, 0},
+      {2, 40, 2, 40},
+      {3, std::numeric_limits<std::int64_t>::min(), 3, 0},
+  };
+  Seed(1);
+  for (const Case& c : cases) {
+    PrefixLength = c.prefix;
+    DigitLength = c.digits;
+    for (int i = 0; i < 200; ++i) {
+      ExpectWellFormed(MustNew(), c.letters, c.digit_count);
+    }
+  }
+}
+
+// A scripted source pins down which table entry serves each position: 17
+// is x in the 19-letter consonant entries but z in the first entry, which
+// has no x.
+TEST_F(CountingTest, EachPositionDrawsFromItsEntry) {
+  struct Case {
+    std::uint64_t coin;
+    std::string word;
+  } cases[] = {{0, "zexexe99"}, {1, "exexex99"}};
+  for (const Case& c : cases) {
+    static std::uint64_t coin;
+    coin = c.coin;
+    answer = [](std::uint64_t n) -> std::uint64_t {
+      return n == 2 ? coin : n == 5 ? 1 : n == 10 ? 9 : 17;
+    };
+    PrefixLength = 6;
+    DigitLength = 2;
+    EXPECT_EQ(MustNew(), c.word);
+  }
+}
+
+TEST_F(CountingTest, DrawsCoinThenLettersThenDigits) {
+  struct Case {
+    std::int64_t prefix, digits;
+    std::uint64_t coin;
+    std::vector<std::uint64_t> bounds;
+  } cases[] = {
+      {3, 2, 0, {2, 18, 5, 19, 10, 10}},
+      {3, 2, 1, {2, 5, 19, 5, 10, 10}},
+      {6, 0, 1, {2, 5, 19, 5, 19, 5, 19}},
+      {9, 1, 0, {2, 18, 5, 19, 5, 19, 5, 10}},
+      {0, 3, 1, {2, 10, 10, 10}},
+      {0, 0, 0, {2}},
+      {-1, -1, 1, {2}},
+  };
+  for (const Case& c : cases) {
+    static std::uint64_t coin;
+    coin = c.coin;
+    answer = [](std::uint64_t n) -> std::uint64_t { return n == 2 ? coin : 0; };
+    bounds.clear();
+    PrefixLength = c.prefix;
+    DigitLength = c.digits;
+    MustNew();
+    EXPECT_EQ(bounds, c.bounds) << "prefix " << c.prefix << " digits "
+                                << c.digits << " coin " << c.coin;
+  }
+}
+
+TEST_F(CountingTest, NewWordDrawsOncePerAlphabet) {
+  EXPECT_EQ(NewWord({}), "");
+  EXPECT_TRUE(bounds.empty());
+
+  const std::vector<std::string_view> singles = {"a", "b", "7"};
+  EXPECT_EQ(NewWord(singles), "ab7");
+  EXPECT_EQ(bounds, (std::vector<std::uint64_t>{1, 1, 1}));
+}
+
+TEST_F(CountingTest, WordTooLargeForMemoryIsRefused) {
+  for (std::int64_t digits : {kMax, kMax / 16, std::int64_t{1} << 50}) {
+    bounds.clear();
+    DigitLength = digits;
+    EXPECT_EQ(New(), std::nullopt) << digits;
+    EXPECT_EQ(bounds, (std::vector<std::uint64_t>{2})) << digits;
+  }
+}
+
+TEST_F(GeneratorTest, LongWordsAreMade) {
+  DigitLength = 1'000'000;
+  ExpectWellFormed(MustNew(), 3, 1'000'000);
+}
+
+TEST_F(GeneratorTest, SameSeedGivesSameWords) {
+  auto words = [](std::int64_t seed) {
+    Seed(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < 50; ++i) out.push_back(New().value());
+    return out;
+  };
+  EXPECT_EQ(words(99), words(99));
+  EXPECT_NE(words(99), words(100));
+}
+
+// Over many words each letter of an entry and each digit turns up at its
+// position, 0 first included, and nothing else does: no w, no u, and x and
+// y only where they belong.
+TEST_F(GeneratorTest, EveryCharacterOfEachEntryIsReachable) {
+  PrefixLength = 6;
+  DigitLength = 2;
+  Seed(5);
+  std::string seen[2][8];  // [vowel first][position]
+  for (int i = 0; i < 20000; ++i) {
+    const std::string w = MustNew();
+    const int vf = IsIn(w[0], kVowels);
+    for (std::size_t p = 0; p < w.size(); ++p) {
+      if (!IsIn(w[p], seen[vf][p])) seen[vf][p] += w[p];
+    }
+  }
+  for (int vf = 0; vf < 2; ++vf) {
+    for (int p = 0; p < 8; ++p) {
+      std::string got = seen[vf][p];
+      std::sort(got.begin(), got.end());
+      std::string want = p >= 6                ? "0123456789"
+                         : (p % 2 == 0) == vf  ? "aeioy"
+                         : (p == 0 && vf == 0) ? "bcdfghjklmnpqrstvz"
+                                               : "bcdfghjklmnpqrstvxz";
+      EXPECT_EQ(got, want) << "vowel first " << vf << " position " << p;
+    }
+  }
+}
+
+TEST_F(GeneratorTest, CoinIsFair) {
+  Seed(11);
+  int vowel_first = 0;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) vowel_first += IsIn(MustNew()[0], kVowels);
+  EXPECT_NEAR(vowel_first, n / 2, n * 0.05);
+}
+
+TEST(AlphabetTable, HoldsTheSevenEntries) {
+  const std::vector<std::string_view> want = {
+      "bcdfghjklmnpqrstvz",  "aeioy", "bcdfghjklmnpqrstvxz", "aeioy",
+      "bcdfghjklmnpqrstvxz", "aeioy", "bcdfghjklmnpqrstvxz"};
+  const auto table = internal::Order();
+  EXPECT_EQ(std::vector<std::string_view>(table.begin(), table.end()), want);
+}
+
+TEST(AlphabetTable, LetterRunIsAViewOfTheTable) {
+  const auto table = internal::Order();
+  for (int i = 0; i < 20; ++i) {
+    const auto run = internal::prefixAlfabets(6);
+    ASSERT_EQ(run.size(), 6u);
+    EXPECT_TRUE(run.data() == table.data() || run.data() == table.data() + 1);
+  }
+}
+
+}  // namespace
+}  // namespace pronix
