@@ -2,6 +2,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +26,9 @@ constexpr std::array<std::string_view, 7> order = {
 };
 
 constexpr std::string_view kDigits = "0123456789";
+
+// Room for the list of the longest letter run and ten digits.
+constexpr std::size_t kInlineAlfabets = 16;
 
 bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
 
@@ -56,17 +61,20 @@ std::span<const std::string_view> Order() { return order; }
 }  // namespace internal
 
 std::optional<std::string> NewWord(std::span<const std::string_view> alfabets) {
-  std::string buf;
+  // Every path returns `word`, so it is built in the caller's place and
+  // never moved.
+  std::optional<std::string> word;
   try {
-    buf.resize(alfabets.size());
+    word.emplace(alfabets.size(), '\0');
   } catch (const std::exception&) {  // bad_alloc or length_error
-    return std::nullopt;
+    return word;
   }
+  char* out = word->data();
   const internal::DrawFunction draw = internal::CurrentDraw();
-  for (std::size_t i = 0; i < alfabets.size(); ++i) {
-    buf[i] = alfabets[i][draw(alfabets[i].size())];
+  for (const std::string_view alfabet : alfabets) {
+    *out++ = alfabet[draw(alfabet.size())];
   }
-  return buf;
+  return word;
 }
 
 std::optional<std::string> New() {
@@ -75,17 +83,31 @@ std::optional<std::string> New() {
   const std::uint64_t digits =
       DigitLength > 0 ? static_cast<std::uint64_t>(DigitLength) : 0;
   // The table is never extended in place: the word's own list gets a copy
-  // of the letter run, then the digit alphabets.
-  std::vector<std::string_view> alf;
-  try {
-    if (digits > alf.max_size() - alfabets.size()) return std::nullopt;
-    alf.reserve(alfabets.size() + digits);
-  } catch (const std::exception&) {  // bad_alloc or length_error
-    return std::nullopt;
+  // of the letter run, then the digit alphabets. A list that fits the
+  // inline buffer costs no allocation, and the buffer is left unzeroed,
+  // since each entry in use is constructed before it is read: both would
+  // otherwise cost about as much as the draws of a default word.
+  alignas(std::string_view)
+      std::byte inline_alf[kInlineAlfabets * sizeof(std::string_view)];
+  std::vector<std::string_view> heap_alf;
+  std::string_view* first = reinterpret_cast<std::string_view*>(inline_alf);
+  if (digits > kInlineAlfabets - alfabets.size()) {
+    try {
+      if (digits > heap_alf.max_size() - alfabets.size()) return std::nullopt;
+      heap_alf.resize(alfabets.size() + digits);
+    } catch (const std::exception&) {  // bad_alloc or length_error
+      return std::nullopt;
+    }
+    first = heap_alf.data();
   }
-  alf.assign(alfabets.begin(), alfabets.end());
-  alf.insert(alf.end(), digits, kDigits);
-  return NewWord(alf);
+  std::string_view* next = first;
+  for (const std::string_view alfabet : alfabets) {
+    next = std::construct_at(next, alfabet) + 1;
+  }
+  for (std::uint64_t i = 0; i < digits; ++i) {
+    next = std::construct_at(next, kDigits) + 1;
+  }
+  return NewWord(std::span(std::launder(first), next));
 }
 
 }  // namespace pronix

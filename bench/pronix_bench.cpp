@@ -1,0 +1,90 @@
+// The word generator: whole words, and the draws they are made of, so that
+// the cost New adds on top of its own draws can be read off side by side.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "pronix/pronix.hpp"
+#include "pronix/random_source.hpp"
+
+namespace {
+
+// Restores the built-in lengths, so one case cannot leak into the next.
+class Lengths {
+ public:
+  Lengths(std::int64_t prefix, std::int64_t digits) {
+    pronix::PrefixLength = prefix;
+    pronix::DigitLength = digits;
+  }
+  ~Lengths() {
+    pronix::PrefixLength = 3;
+    pronix::DigitLength = 2;
+  }
+};
+
+// Time per iteration is the time per word; the counter shows it again as
+// "per word" next to the other figures of a run.
+void PerWord(benchmark::State& state) {
+  state.counters["per_word"] = benchmark::Counter(
+      static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_New(benchmark::State& state) {
+  const Lengths lengths(state.range(0), state.range(1));
+  for (auto _ : state) {
+    auto word = pronix::New();
+    benchmark::DoNotOptimize(word);
+  }
+  PerWord(state);
+  if (state.range(1) > 0) {
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+  }
+}
+// Defaults, a long word, and a million digits (-d 1000000).
+BENCHMARK(BM_New)
+    ->ArgNames({"p", "d"})
+    ->Args({3, 2})
+    ->Args({6, 8})
+    ->Args({3, 1'000'000})
+    ->Unit(benchmark::kNanosecond);
+
+// NewWord on the list New builds for a default consonant-first word.
+void BM_NewWord(benchmark::State& state) {
+  constexpr std::array<std::string_view, 5> alfabets = {
+      "bcdfghjklmnpqrstvz", "aeioy", "bcdfghjklmnpqrstvxz", "0123456789",
+      "0123456789"};
+  for (auto _ : state) {
+    auto word = pronix::NewWord(alfabets);
+    benchmark::DoNotOptimize(word);
+  }
+  PerWord(state);
+}
+BENCHMARK(BM_NewWord);
+
+// One draw through the locked source.
+void BM_Draw(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pronix::Draw(19));
+  }
+}
+BENCHMARK(BM_Draw);
+
+// The six draws of one default consonant-first word: the coin, three
+// letters, two digits. New with the defaults is measured against this.
+void BM_DrawsOfDefaultWord(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pronix::Draw(2));
+    benchmark::DoNotOptimize(pronix::Draw(18));
+    benchmark::DoNotOptimize(pronix::Draw(5));
+    benchmark::DoNotOptimize(pronix::Draw(19));
+    benchmark::DoNotOptimize(pronix::Draw(10));
+    benchmark::DoNotOptimize(pronix::Draw(10));
+  }
+  PerWord(state);
+}
+BENCHMARK(BM_DrawsOfDefaultWord);
+
+}  // namespace
