@@ -4,15 +4,16 @@
 # installed: median wall time and its ratio to the floor, peak memory, a
 # ten-million-digit word, and the period of -r.
 #
-# Usage: bench/startup.sh [RUNS [ROUNDS]]   (defaults 300 runs, 3 rounds)
+# Usage: bench/startup.sh [RUNS [ROUNDS]]   (defaults 100 runs, 10 rounds)
 #
 # The machine's speed drifts, so every round times all commands side by side
 # and the ratio is taken within the round; the order of the commands flips
-# from round to round. Quote the medians and the ratios, not single runs.
+# from round to round. The table gives the median over the rounds of each
+# round's median and ratio, then the range of the ratio over the rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-300}
-rounds=${2:-3}
+runs=${1:-100}
+rounds=${2:-10}
 warmup=$((runs / 10 + 10))
 
 tools/install-deps
@@ -43,7 +44,7 @@ done
 peak() {  # peak resident memory in KiB, median of five runs
   for _ in 1 2 3 4 5; do
     /usr/bin/time -f %M -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-    cat "$work/time.txt"
+    tail -n 1 "$work/time.txt"  # after a note on a non-zero status
   done | sort -n | sed -n 3p
 }
 : >"$work/peaks.txt"

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -29,6 +30,11 @@ constexpr std::string_view kDigits = "0123456789";
 
 // Room for the list of the longest letter run and ten digits.
 constexpr std::size_t kInlineAlfabets = 16;
+
+// Releases a list that was allocated raw, to be filled without zeroing.
+struct FreeList {
+  void operator()(std::string_view* list) const { ::operator delete(list); }
+};
 
 bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
 
@@ -83,22 +89,22 @@ std::optional<std::string> New() {
   const std::uint64_t digits =
       DigitLength > 0 ? static_cast<std::uint64_t>(DigitLength) : 0;
   // The table is never extended in place: the word's own list gets a copy
-  // of the letter run, then the digit alphabets. A list that fits the
-  // inline buffer costs no allocation, and the buffer is left unzeroed,
-  // since each entry in use is constructed before it is read: both would
-  // otherwise cost about as much as the draws of a default word.
+  // of the letter run, then the digit alphabets. A short word's list lives
+  // on the stack, and no list is zeroed before it is filled: an allocation
+  // and a zeroing pass would cost about as much as the draws of a default
+  // word, and a pass over the list of a long one.
   alignas(std::string_view)
       std::byte inline_alf[kInlineAlfabets * sizeof(std::string_view)];
-  std::vector<std::string_view> heap_alf;
+  std::unique_ptr<std::string_view, FreeList> heap_alf;
   std::string_view* first = reinterpret_cast<std::string_view*>(inline_alf);
   if (digits > kInlineAlfabets - alfabets.size()) {
-    try {
-      if (digits > heap_alf.max_size() - alfabets.size()) return std::nullopt;
-      heap_alf.resize(alfabets.size() + digits);
-    } catch (const std::exception&) {  // bad_alloc or length_error
-      return std::nullopt;
-    }
-    first = heap_alf.data();
+    constexpr std::uint64_t kMaxEntries =
+        PTRDIFF_MAX / sizeof(std::string_view);
+    if (digits > kMaxEntries - alfabets.size()) return std::nullopt;
+    heap_alf.reset(static_cast<std::string_view*>(::operator new(
+        (alfabets.size() + digits) * sizeof(std::string_view), std::nothrow)));
+    if (heap_alf == nullptr) return std::nullopt;
+    first = heap_alf.get();
   }
   std::string_view* next = first;
   for (const std::string_view alfabet : alfabets) {
