@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "pronix/random_source.hpp"
 
@@ -90,9 +89,9 @@ std::optional<std::string> New() {
       DigitLength > 0 ? static_cast<std::uint64_t>(DigitLength) : 0;
   // The table is never extended in place: the word's own list gets a copy
   // of the letter run, then the digit alphabets. A short word's list lives
-  // on the stack, and no list is zeroed before it is filled: an allocation
-  // and a zeroing pass would cost about as much as the draws of a default
-  // word, and a pass over the list of a long one.
+  // on the stack, and no list is zeroed before it is filled: for a default
+  // word an allocation and a zeroing pass cost half as much again as its
+  // draws, and for a long one a pass over memory it then writes anyway.
   alignas(std::string_view)
       std::byte inline_alf[kInlineAlfabets * sizeof(std::string_view)];
   std::unique_ptr<std::string_view, FreeList> heap_alf;

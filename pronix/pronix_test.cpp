@@ -90,6 +90,12 @@ TEST_F(GeneratorTest, WordsHaveTheShapeOfTheSettings) {
       {-3, 2, 0, 2},
       {0, 0, 0, 0},
       {2, 40, 2, 40},
+      // Lists of 16 entries are the longest kept on the stack; 17 and up
+      // are allocated.
+      {6, 10, 6, 10},
+      {6, 11, 6, 11},
+      {0, 16, 0, 16},
+      {0, 17, 0, 17},
       {3, std::numeric_limits<std::int64_t>::min(), 3, 0},
   };
   Seed(1);
