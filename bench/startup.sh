@@ -4,7 +4,7 @@
 # installed: median wall time and its ratio to the floor, peak memory, a
 # ten-million-digit word, and the period of -r.
 #
-# Usage: bench/startup.sh [RUNS [ROUNDS]]   (defaults 100 runs, 10 rounds)
+# Usage: bench/startup.sh [RUNS [ROUNDS]]   (defaults 30 runs, 30 rounds)
 #
 # The machine's speed drifts, so every round times all commands side by side
 # and the ratio is taken within the round; the order of the commands flips
@@ -12,8 +12,8 @@
 # round's median and ratio, then the range of the ratio over the rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-100}
-rounds=${2:-10}
+runs=${1:-30}
+rounds=${2:-30}
 warmup=$((runs / 10 + 10))
 
 tools/install-deps
@@ -23,6 +23,13 @@ pronix=build/release/cmd/pronix/pronix
 work=build/startup
 mkdir -p "$work"
 gcc -O2 -static -o "$work/floor" bench/floor.c
+
+# iostreams would put their static initialisation into every start.
+linkage=dynamic
+if ! readelf -lW "$pronix" | grep -q INTERP; then linkage=static; fi
+iostreams=absent
+if nm -C "$pronix" | grep -q 'std::ios_base::Init'; then iostreams=PRESENT; fi
+echo "pronix: $(stat -c %s "$pronix") bytes, $linkage, iostreams $iostreams"
 
 names=(floor pronix "pronix -v" "pronix -vv" "pronix -x")
 cmds=("$work/floor" "$pronix" "$pronix -v" "$pronix -vv" "$pronix -x")
