@@ -31,7 +31,7 @@ VersionResult Changelog::Version() const {
     return {std::string(group.data(), group.size()), std::nullopt};
   } catch (const std::bad_alloc&) {
     // A version as long as a huge changelog's only line may not fit twice.
-    return {"", "No memory for the version"};
+    return {"", "cannot allocate memory for the version"};
   }
 }
 

@@ -50,7 +50,7 @@ using Step = void (*)();
 // gives it untranslated, whatever the locale, and capitalised.
 std::string describe(int e) {
   const char* d = strerrordesc_np(e);
-  std::string s = d != nullptr ? d : "error " + std::to_string(e);
+  std::string s = d != nullptr ? d : "unknown error " + std::to_string(e);
   if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = s[0] - 'A' + 'a';
   return s;
 }
