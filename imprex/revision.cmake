@@ -6,17 +6,16 @@
 
 set(revision "${FALLBACK_REVISION}")
 if(GIT)
-  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --show-toplevel HEAD
-    OUTPUT_VARIABLE git_out RESULT_VARIABLE git_result ERROR_QUIET
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(git_result EQUAL 0)
-    string(REPLACE "\n" ";" git_lines "${git_out}")
-    list(GET git_lines 0 top)
-    list(GET git_lines 1 head)
-    get_filename_component(top "${top}" REALPATH)
-    get_filename_component(src "${SOURCE_DIR}" REALPATH)
-    string(FIND "${src}/" "${top}/" at)
-    if(at EQUAL 0)
+  # The tree counts as a checkout only when git tracks its own build file:
+  # a tarball unpacked inside some other repository must not take that
+  # repository's revision.
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" ls-files --error-unmatch -- CMakeLists.txt
+    RESULT_VARIABLE tracked OUTPUT_QUIET ERROR_QUIET)
+  if(tracked EQUAL 0)
+    execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse HEAD
+      OUTPUT_VARIABLE head RESULT_VARIABLE git_result ERROR_QUIET
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(git_result EQUAL 0)
       string(SUBSTRING "${head}" 0 7 revision)
     endif()
   endif()
