@@ -7,7 +7,13 @@
 # read from git at build time; a tree without git uses IMPREX_REVISION.
 set(IMPREX_REVISION "0000000" CACHE STRING
   "Revision stamped into build units when the source tree is not a git checkout")
-set(_imprex_write_script "${CMAKE_CURRENT_LIST_DIR}/write_build_unit.cmake")
+
+# The program that writes the unit. It lies next to this file, in the
+# source tree and in the installed CMake package alike; a caller may point
+# it elsewhere before including this file.
+if(NOT DEFINED IMPREX_BUILD_UNIT_WRITER)
+  set(IMPREX_BUILD_UNIT_WRITER "${CMAKE_CURRENT_LIST_DIR}/write_build_unit.cmake")
+endif()
 
 function(imprex_add_build_unit)
   cmake_parse_arguments(ARG "" "TARGET;PACKAGE;CHANGELOG" "" ${ARGN})
@@ -25,7 +31,7 @@ function(imprex_add_build_unit)
       "-DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
       "-DGIT=${GIT_EXECUTABLE}"
       "-DFALLBACK_REVISION=${IMPREX_REVISION}"
-      -P "${_imprex_write_script}"
+      -P "${IMPREX_BUILD_UNIT_WRITER}"
     BYPRODUCTS "${out}"
     COMMENT "Stamping the build record of ${ARG_TARGET}"
     VERBATIM)
