@@ -147,11 +147,13 @@ Result RunCommand(std::vector<std::string> args) {
   return RunCommand(s);
 }
 
-// Reads from fd until `text` holds `count` line breaks, or 20 s pass.
-bool ReadLines(int fd, std::string& text, int count) {
+// Reads from fd until `text` holds `count` line breaks and at least `tail`
+// bytes after the last of them, or 20 s pass.
+bool ReadLines(int fd, std::string& text, int count, std::size_t tail = 0) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::count(text.begin(), text.end(), '\n') < count) {
+  while (std::count(text.begin(), text.end(), '\n') < count ||
+         text.size() - text.rfind('\n') - 1 < tail) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
@@ -336,7 +338,9 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   Child c = Start(s);
   std::string text;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ReadLines(c.err, text, 2)) << text;
+  // The line break and the word after it are two writes: waiting for the
+  // whole word puts the signal into the next sleep, not between the two.
+  ASSERT_TRUE(ReadLines(c.err, text, 2, 5)) << text;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Two sleeps of 300 ms at least; no upper bound is asserted.
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));
