@@ -11,6 +11,12 @@ set(IMPREX_REVISION "0000000" CACHE STRING
   "Revision stamped into build units when the source tree is not a git checkout")
 set(_imprex_revision_script "${CMAKE_CURRENT_LIST_DIR}/revision.cmake")
 
+# The generator that writes the unit: this project's own target when built
+# here, the installed pronix::imprex_gen when used from the CMake package.
+if(NOT DEFINED IMPREX_GEN)
+  set(IMPREX_GEN imprex_gen)
+endif()
+
 function(imprex_add_build_unit)
   cmake_parse_arguments(ARG "" "TARGET;PACKAGE;CHANGELOG" "" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_PACKAGE OR NOT ARG_CHANGELOG)
@@ -32,7 +38,7 @@ function(imprex_add_build_unit)
       "-DGIT=${GIT_EXECUTABLE}"
       "-DFALLBACK_REVISION=${IMPREX_REVISION}"
       -P "${_imprex_revision_script}"
-    COMMAND imprex_gen
+    COMMAND ${IMPREX_GEN}
       --package "${ARG_PACKAGE}"
       --revision-file "${revision}"
       --changelog "${changelog}"
