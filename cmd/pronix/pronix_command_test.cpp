@@ -147,11 +147,21 @@ Result RunCommand(std::vector<std::string> args) {
   return RunCommand(s);
 }
 
-// Reads from fd until `text` holds `count` line breaks, or 20 s pass.
-bool ReadLines(int fd, std::string& text, int count) {
+// Reads from fd until `text` holds `count` line breaks and `tail` more
+// bytes after the last one, or 20 s pass. The line break and the word after
+// it are two writes, so waiting for the word's bytes keeps a signal sent
+// next from landing between them.
+bool ReadLines(int fd, std::string& text, int count, std::size_t tail = 0) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::count(text.begin(), text.end(), '\n') < count) {
+  auto done = [&] {
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    const std::size_t last = text.rfind('\n');
+    const std::size_t after =
+        last == std::string::npos ? text.size() : text.size() - last - 1;
+    return breaks >= count && after >= tail;
+  };
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
@@ -336,7 +346,7 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   Child c = Start(s);
   std::string text;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ReadLines(c.err, text, 2)) << text;
+  ASSERT_TRUE(ReadLines(c.err, text, 2, 5)) << text;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Two sleeps of 300 ms at least; no upper bound is asserted.
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));
