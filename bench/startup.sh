@@ -41,7 +41,7 @@ fi
 for ((r = 0; r < rounds; r++)); do
   args=()
   order=("${!cmds[@]}")
-  if ((r % 2 == 1)); then order=($(printf '%s\n' "${order[@]}" | tac)); fi
+  if ((r % 2 == 1)); then mapfile -t order < <(printf "%s\n" "${order[@]}" | tac); fi
   for i in "${order[@]}"; do args+=(-n "${names[i]}" "${cmds[i]}"); done
   # -i: "pronix -x" ends with status 2 on purpose.
   hyperfine -N -i --style none --warmup "$warmup" --runs "$runs" \
