@@ -1,7 +1,11 @@
 #include "pronix/pronix.hpp"
 
+#include <sys/sysinfo.h>
+
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +28,21 @@ constexpr std::array<std::string_view, 7> order = {
 };
 
 constexpr std::string_view kDigits = "0123456789";
+
+// What the machine could ever give the process: its memory and swap
+// together. A word past that is refused before the allocator sees it, since
+// some allocators (sanitizers, memory checkers) end the process on such a
+// request instead of throwing bad_alloc.
+std::uint64_t memoryLimit() {
+  struct sysinfo info = {};
+  std::uint64_t bytes = 0;
+  if (sysinfo(&info) != 0 ||
+      __builtin_add_overflow(info.totalram, info.totalswap, &bytes) ||
+      __builtin_mul_overflow(bytes, info.mem_unit, &bytes)) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return bytes;
+}
 
 bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
 
@@ -77,6 +96,11 @@ std::optional<std::string> New() {
   // The table is never extended in place: the word's own list gets a copy
   // of the letter run, then the digit alphabets.
   std::vector<std::string_view> alf;
+  // The list and the word are held at the same time.
+  constexpr std::uint64_t kBytesPerCharacter = sizeof(std::string_view) + 1;
+  if (alfabets.size() + digits > memoryLimit() / kBytesPerCharacter) {
+    return std::nullopt;
+  }
   try {
     if (digits > alf.max_size() - alfabets.size()) return std::nullopt;
     alf.reserve(alfabets.size() + digits);
