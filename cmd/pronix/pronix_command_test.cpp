@@ -147,11 +147,12 @@ Result RunCommand(std::vector<std::string> args) {
   return RunCommand(s);
 }
 
-// Reads from fd until `text` holds `count` line breaks, or 20 s pass.
-bool ReadLines(int fd, std::string& text, int count) {
+// Reads from fd until done(text) holds, or 20 s pass.
+template <typename Done>
+bool ReadUntil(int fd, std::string& text, Done done) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::count(text.begin(), text.end(), '\n') < count) {
+  while (!done(text)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
@@ -161,6 +162,13 @@ bool ReadLines(int fd, std::string& text, int count) {
     text.append(buf, n);
   }
   return true;
+}
+
+// Reads from fd until `text` holds `count` line breaks, or 20 s pass.
+bool ReadLines(int fd, std::string& text, int count) {
+  return ReadUntil(fd, text, [count](const std::string& t) {
+    return std::count(t.begin(), t.end(), '\n') >= count;
+  });
 }
 
 bool StillRunning(pid_t pid) {
@@ -336,14 +344,22 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   Child c = Start(s);
   std::string text;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ReadLines(c.err, text, 2)) << text;
+  // Two periods, and the word after the second line break whole, so that
+  // the interrupt most likely lands in a sleep. A command that wrote a line
+  // break after each word never gets there.
+  ASSERT_TRUE(ReadUntil(c.err, text, [](const std::string& t) {
+    return std::count(t.begin(), t.end(), '\n') >= 2 &&
+           t.size() - t.rfind('\n') == 6;
+  })) << text;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Two sleeps of 300 ms at least; no upper bound is asserted.
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));
   kill(c.pid, SIGINT);
   const Result r = Wait(c);
-  text += r.err;
   EXPECT_EQ(r.signal, SIGINT);
+  // On a busy machine the interrupt may still come between a line break and
+  // its word, the two writes of one period; that leaves the line break.
+  text += r.err == "\n" ? "" : r.err;
   EXPECT_NE(text.back(), '\n');
   std::vector<std::string> words;
   for (std::size_t at = 0, next; at <= text.size(); at = next + 1) {
