@@ -36,14 +36,16 @@ constinit int output = STDOUT_FILENO;
 // Unbuffered, so the text is out before the exit hook ends the process.
 // Errors are ignored; a reader that has gone raises SIGPIPE, which ends
 // the process as a closed pipe should.
-void write(std::string_view text) {
+void writeTo(int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(output, text.data(), text.size());
+    const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+
+void write(std::string_view text) { writeTo(output, text); }
 
 }  // namespace
 
@@ -87,6 +89,18 @@ int SetOutputForTesting(int fd) {
 }
 
 const Imprex& Current() { return current(); }
+
+// The package's second start-up step. It lives in this unit, not beside
+// the template in imprex.cpp, because every program of the package links
+// this unit for Use, so a static link never leaves the step out. Priority
+// 101 runs it before any other start-up routine of the program, and so
+// before a build unit's routine of default priority.
+[[gnu::constructor(101)]] void SecondStartUpStep() {
+  if (const Error err = PrepareUnitSource()) {
+    writeTo(STDERR_FILENO, *err + "\n");
+    exit(1);
+  }
+}
 
 }  // namespace internal
 }  // namespace imprex

@@ -147,12 +147,21 @@ Result RunCommand(std::vector<std::string> args) {
   return RunCommand(s);
 }
 
-// Reads from fd until done(text) holds, or 20 s pass.
-template <typename Done>
-bool ReadUntil(int fd, std::string& text, Done done) {
+// Reads from fd until `text` holds `count` line breaks and `tail` more
+// bytes after the last one, or 20 s pass. The line break and the word after
+// it are two writes, so waiting for the word's bytes keeps a signal sent
+// next from landing between them.
+bool ReadLines(int fd, std::string& text, int count, std::size_t tail = 0) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done(text)) {
+  auto done = [&] {
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    const std::size_t last = text.rfind('\n');
+    const std::size_t after =
+        last == std::string::npos ? text.size() : text.size() - last - 1;
+    return breaks >= count && after >= tail;
+  };
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, 1000) <= 0) continue;
@@ -162,13 +171,6 @@ bool ReadUntil(int fd, std::string& text, Done done) {
     text.append(buf, n);
   }
   return true;
-}
-
-// Reads from fd until `text` holds `count` line breaks, or 20 s pass.
-bool ReadLines(int fd, std::string& text, int count) {
-  return ReadUntil(fd, text, [count](const std::string& t) {
-    return std::count(t.begin(), t.end(), '\n') >= count;
-  });
 }
 
 bool StillRunning(pid_t pid) {
@@ -372,13 +374,7 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   Child c = Start(s);
   std::string text;
   const auto start = std::chrono::steady_clock::now();
-  // Two periods, and the word after the second line break whole, so that
-  // the interrupt most likely lands in a sleep. A command that wrote a line
-  // break after each word never gets there.
-  ASSERT_TRUE(ReadUntil(c.err, text, [](const std::string& t) {
-    return std::count(t.begin(), t.end(), '\n') >= 2 &&
-           t.size() - t.rfind('\n') == 6;
-  })) << text;
+  ASSERT_TRUE(ReadLines(c.err, text, 2, 5)) << text;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Two sleeps of 300 ms at least; no upper bound is asserted.
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));

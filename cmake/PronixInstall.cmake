@@ -1,0 +1,45 @@
+# What `cmake --install` delivers: the command with its manual, shell
+# completions and documents, and the libraries as the CMake package
+# `pronix` (find_package(pronix CONFIG), targets pronix::pronix,
+# pronix::imprex, pronix::flag and the function imprex_add_build_unit).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(PRONIX_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/pronix")
+
+install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES doc/pronix.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES completions/pronix.bash
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+  RENAME pronix)
+install(FILES completions/_pronix
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
+install(FILES completions/pronix.fish
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
+install(FILES CHANGELOG.md LICENSE README.md
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# Installed archives carry the project's name: libflag.a in /usr/lib would
+# claim a name that is not ours.
+set_target_properties(flag PROPERTIES OUTPUT_NAME pronix_flag)
+set_target_properties(imprex PROPERTIES OUTPUT_NAME pronix_imprex)
+install(TARGETS pronix imprex flag imprex_gen EXPORT pronixTargets
+  RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/pronix"
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+  INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(EXPORT pronixTargets NAMESPACE pronix::
+  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
+
+configure_package_config_file(cmake/pronixConfig.cmake.in
+  "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
+  INSTALL_DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMajorVersion)
+install(FILES
+  "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
+  "${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"
+  imprex/ImprexBuildUnit.cmake
+  imprex/revision.cmake
+  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")

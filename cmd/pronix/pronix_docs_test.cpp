@@ -1,0 +1,285 @@
+// Keeps the manual page and the shell completions in step with the
+// options that the built command registers: the option list is read from
+// its usage text, so a new or renamed option that the documents miss, or
+// a changed description, fails here.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBinary = PRONIX_BINARY;
+const std::string kSource = PRONIX_SOURCE_DIR;
+const std::string kManual = kSource + "/doc/pronix.1";
+
+// Option name without its dash, mapped to its description.
+using Options = std::map<std::string, std::string>;
+
+struct Output {
+  std::string output;
+  int status = -1;  // exit status, -1 when the shell did not exit normally
+};
+
+// Runs a shell command line and collects what it writes to standard output.
+Output Shell(const std::string& command) {
+  Output r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+    r.output.append(buf, n);
+  }
+  const int ws = pclose(pipe);
+  if (ws != -1 && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+  return r;
+}
+
+// Single-quotes a word for the shell.
+std::string Q(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool HaveProgram(const std::string& name) {
+  return Shell("command -v " + Q(name) + " >/dev/null 2>&1").status == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The options of `pronix -h`: an entry is "  -NAME" with the description
+// after a tab on the same line or on the next, maybe with a default
+// suffix, which is not part of the description.
+Options Registered() {
+  const Output help = Shell(Q(kBinary) + " -h 2>&1");
+  EXPECT_EQ(help.status, 2) << help.output;
+  const std::vector<std::string> lines = Lines(help.output);
+  const std::regex head(R"(  -([^ \t]+)( int)?(\t(.*))?)");
+  const std::regex more(R"(    \t(.*))");
+  const std::regex suffix(R"( \(default [^)]*\)$)");
+  Options options;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, head)) continue;
+    std::string text = m[4];
+    std::smatch next;
+    if (!m[3].matched && i + 1 < lines.size() &&
+        std::regex_match(lines[i + 1], next, more)) {
+      text = next[1];
+      ++i;
+    }
+    options[m[1]] = std::regex_replace(text, suffix, "");
+  }
+  return options;
+}
+
+class Documents : public testing::Test {
+ protected:
+  void SetUp() override {
+    options_ = Registered();
+    // Without this an unreadable usage text would pass every comparison.
+    ASSERT_TRUE(options_.count("p"))
+        << "no -p in the usage text of " << kBinary;
+  }
+  Options options_;
+};
+
+// The OPTIONS section: each item is ".TP", a ".B \-NAME" or ".BI \-NAME"
+// line, then its text up to the next item or section.
+Options ManualOptions(const std::string& roff) {
+  const std::regex item(R"(\.BI? \\-([^ "]+).*)");
+  Options options;
+  bool in_options = false;
+  std::string* body = nullptr;
+  bool after_tp = false;
+  for (const std::string& line : Lines(roff)) {
+    if (line.rfind(".SH", 0) == 0) {
+      in_options = line == ".SH OPTIONS";
+      body = nullptr;
+      continue;
+    }
+    if (!in_options) continue;
+    std::smatch m;
+    if (line == ".TP") {
+      after_tp = true;
+      body = nullptr;
+      continue;
+    }
+    if (after_tp && std::regex_match(line, m, item)) {
+      body = &options[m[1]];
+    } else if (body != nullptr) {
+      // Drop a font macro, keep its words.
+      std::string words = line;
+      if (words.rfind(".", 0) == 0) {
+        const std::size_t blank = words.find(' ');
+        words = blank == std::string::npos ? "" : words.substr(blank + 1);
+      }
+      *body += (body->empty() ? "" : " ") + words;
+    }
+    after_tp = false;
+  }
+  return options;
+}
+
+TEST_F(Documents, ManualDescribesEveryRegisteredOptionAndNoOther) {
+  const Options manual = ManualOptions(ReadFile(kManual));
+  std::vector<std::string> registered, described;
+  for (const auto& [name, text] : options_) registered.push_back(name);
+  for (const auto& [name, text] : manual) described.push_back(name);
+  EXPECT_EQ(described, registered);
+  for (const auto& [name, text] : options_) {
+    if (!manual.count(name)) continue;
+    EXPECT_NE(Lower(manual.at(name)).find(Lower(text)), std::string::npos)
+        << "-" << name << " in the manual lacks \"" << text
+        << "\": " << manual.at(name);
+  }
+}
+
+TEST(Manual, HasTheUsualSectionsInOrder) {
+  const std::string roff = ReadFile(kManual);
+  std::size_t at = 0;
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                              "EXIT STATUS", "SIGNALS", "EXAMPLES", "NOTES"}) {
+    const std::size_t found = roff.find("\n.SH " + std::string(section) + "\n");
+    ASSERT_NE(found, std::string::npos) << section;
+    EXPECT_GT(found, at) << section << " is out of order";
+    at = found;
+  }
+}
+
+// groff and man-db come with the build dependencies, so a missing one is a
+// failure, not a skip.
+TEST(Manual, RendersWithoutWarnings) {
+  const Output groff = Shell("groff -man -ww -z " + Q(kManual) + " 2>&1");
+  EXPECT_EQ(groff.status, 0) << groff.output;
+  EXPECT_EQ(groff.output, "");
+  const Output man =
+      Shell("man --warnings -l " + Q(kManual) + " 2>&1 >/dev/null");
+  EXPECT_EQ(man.status, 0) << man.output;
+  EXPECT_EQ(man.output, "");
+}
+
+struct Completion {
+  const char* file;     // under completions/
+  const char* shell;    // the shell that reads it
+  const char* pattern;  // a line that offers an option: name, description
+};
+
+const Completion kCompletions[] = {
+    {"pronix.bash", "bash", R"(\s*'-([^']+)' '([^']*)')"},
+    {"_pronix", "zsh", R"(\s*'-([^\[]+)\[([^\]]*)\].*)"},
+    {"pronix.fish", "fish", R"(complete -c pronix -o (\S+) .*-d '([^']*)')"},
+};
+
+void PrintTo(const Completion& c, std::ostream* os) { *os << c.file; }
+
+class CompletionFile : public Documents,
+                       public testing::WithParamInterface<Completion> {
+ protected:
+  std::string Path() const {
+    return kSource + "/completions/" + GetParam().file;
+  }
+};
+
+TEST_P(CompletionFile, OffersEveryRegisteredOptionWithItsDescription) {
+  const std::regex offer(GetParam().pattern);
+  Options offered;
+  for (const std::string& line : Lines(ReadFile(Path()))) {
+    std::smatch m;
+    if (std::regex_match(line, m, offer)) offered[m[1]] = m[2];
+  }
+  EXPECT_EQ(offered, options_);
+}
+
+// A shell that is not installed cannot check the syntax; bash always is.
+TEST_P(CompletionFile, ParsesInItsShell) {
+  const std::string shell = GetParam().shell;
+  if (!HaveProgram(shell)) GTEST_SKIP() << shell << " is not installed";
+  const Output r = Shell(shell + " -n " + Q(Path()) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, CompletionFile,
+                         testing::ValuesIn(kCompletions),
+                         [](const testing::TestParamInfo<Completion>& info) {
+                           return std::string(info.param.shell);
+                         });
+
+// What bash offers after the given line, one candidate per line.
+std::string BashOffers(const std::string& line) {
+  const std::string script =
+      "source " + Q(kSource + "/completions/pronix.bash") +
+      " && complete -p pronix >/dev/null && COMP_LINE=" + Q(line) +
+      " && COMP_POINT=${#COMP_LINE} && _pronix && "
+      "printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const Output r = Shell("bash -c " + Q(script));
+  EXPECT_EQ(r.status, 0) << line;
+  return r.output;
+}
+
+TEST(BashCompletion, OffersTheOptionsThatCanStandThere) {
+  const std::string all =
+      "-d   (number of digits after prefix)\n"
+      "-p   (number of letters starting the word)\n"
+      "-r   (repeat generating words until interrupted with ctrl+c)\n"
+      "-v   (Print version and exit)\n"
+      "-vv  (Print version with details and exit)\n";
+  const struct {
+    std::string line;
+    std::string offers;
+  } cases[] = {
+      {"pronix ", all},
+      {"pronix -", all},
+      // Two matches keep their descriptions; bash inserts only "-v".
+      {"pronix -v",
+       "-v   (Print version and exit)\n"
+       "-vv  (Print version with details and exit)\n"},
+      {"pronix -vv", "-vv \n"},
+      {"pronix -r -p", "-p \n"},
+      {"pronix -x", "\n"},
+      // The value of -p or -d is a number: nothing to offer.
+      {"pronix -p ", "\n"},
+      {"pronix -d -", "\n"},
+      // A value does not end the options, in either form.
+      {"pronix -p 3 -r", "-r \n"},
+      {"pronix -p=3 -r", "-r \n"},
+      {"pronix -p -p -r", "-r \n"},
+      // The program ignores what follows these, so nothing is offered.
+      {"pronix word -", "\n"},
+      {"pronix -- -", "\n"},
+      {"pronix - -", "\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BashOffers(c.line), c.offers) << "after \"" << c.line << "\"";
+  }
+}
+
+}  // namespace

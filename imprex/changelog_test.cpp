@@ -1,0 +1,78 @@
+#include "imprex/changelog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace imprex {
+namespace {
+
+const std::string kNoVersion =
+    "No version found, missing \"## [VERSION]\" line";
+
+TEST(Version, FindsTheFirstVersionLine) {
+  struct Case {
+    std::string content;
+    std::string version;
+    bool found;
+  } cases[] = {
+      {"# Changelog\n\n## [0.1.0]\n\n- first\n", "0.1.0", true},
+      {"## [1.2.3] - first release\n", "1.2.3", true},
+      {"## [Unreleased]\n## [0.1.0]\n", "Unreleased", true},
+      // Greedy: up to the last closing bracket of the line.
+      {"## [1.0] see [notes]\n## [2.0]\n", "1.0] see [notes", true},
+      {"## []\n## [1.0]\n", "", true},
+      // A line without a closing bracket is passed over.
+      {"## [1.0\n]\n## [2.0]\n", "2.0", true},
+      {"## [1.0\n]\n", "", false},
+      {"## [1.0]\r\n", "1.0", true},
+      // A carriage return alone does not end a line.
+      {"## [a]\r## [b]\n", "a]\r## [b", true},
+      {"### [2.0]\n", "2.0", true},
+      {"text ## [3.0] in a line\n", "3.0", true},
+      {"##[1.0]\n", "", false},
+      {"##  [1.0]\n", "", false},
+      {"## (1.0)\n", "", false},
+      {"", "", false},
+      // Bytes that are not UTF-8 are characters like any other.
+      {"## [1.0\xff\xfe]\n", "1.0\xff\xfe", true},
+      {std::string("## [a\0b]", 8), std::string("a\0b", 3), true},
+      {"## [\xc3\xa9t\xc3\xa9]", "\xc3\xa9t\xc3\xa9", true},
+  };
+  for (const Case& c : cases) {
+    const VersionResult r = NewChangelog(c.content).Version();
+    EXPECT_EQ(r.version, c.version) << testing::PrintToString(c.content);
+    if (c.found) {
+      EXPECT_EQ(r.err, std::nullopt) << testing::PrintToString(c.content);
+    } else {
+      EXPECT_EQ(r.err, kNoVersion) << testing::PrintToString(c.content);
+    }
+  }
+}
+
+TEST(Version, NoVersionMessageHas45Characters) {
+  const VersionResult r = NewChangelog("nothing here\n").Version();
+  ASSERT_TRUE(r.err.has_value());
+  EXPECT_EQ(r.err->size(), 45u);
+}
+
+// A backtracking matcher overflows its stack or takes quadratic time here.
+TEST(Version, HandlesOneLongLine) {
+  std::string content = "## [";
+  content.append(16 << 20, 'x');
+  content += "]";
+  content.append(16 << 20, 'y');
+  const VersionResult r = NewChangelog(content).Version();
+  EXPECT_EQ(r.err, std::nullopt);
+  EXPECT_EQ(r.version.size(), std::size_t{16} << 20);
+}
+
+TEST(Version, RefersToTheGivenBytes) {
+  std::string content = "## [1.0]\n";
+  const Changelog cl = NewChangelog(content);
+  content[4] = '2';
+  EXPECT_EQ(cl.Version().version, "2.0");
+}
+
+}  // namespace
+}  // namespace imprex

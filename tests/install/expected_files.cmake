@@ -1,0 +1,48 @@
+# pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>)
+#
+# The files that an install delivers, relative to its prefix, sorted.
+# CONFIG is the build type in lower case, empty when there is none.
+function(pronix_expected_files out)
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "" ${ARGN})
+  set(config "${ARG_CONFIG}")
+  if(config STREQUAL "")
+    set(config noconfig)
+  endif()
+  set(pkg "${ARG_LIBDIR}/cmake/pronix")
+  set(files
+    bin/pronix
+    include/flag/flag_set.hpp
+    include/flag/parse_int.hpp
+    include/flag/quote.hpp
+    include/imprex/changelog.hpp
+    include/imprex/error.hpp
+    include/imprex/flags.hpp
+    include/imprex/imprex.hpp
+    include/imprex/template.hpp
+    libexec/pronix/imprex-gen
+    include/pronix/pronix.hpp
+    include/pronix/random_source.hpp
+    ${pkg}/ImprexBuildUnit.cmake
+    ${pkg}/pronixConfig.cmake
+    ${pkg}/pronixConfigVersion.cmake
+    ${pkg}/pronixTargets-${config}.cmake
+    ${pkg}/pronixTargets.cmake
+    ${pkg}/revision.cmake
+    ${ARG_LIBDIR}/libpronix.a
+    ${ARG_LIBDIR}/libpronix_flag.a
+    ${ARG_LIBDIR}/libpronix_imprex.a
+    share/bash-completion/completions/pronix
+    share/doc/pronix/CHANGELOG.md
+    share/doc/pronix/LICENSE
+    share/doc/pronix/README.md
+    share/fish/vendor_completions.d/pronix.fish
+    share/man/man1/pronix.1
+    share/zsh/site-functions/_pronix)
+  list(SORT files)
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# A regular expression for one word of the default shape: C V C or V C V,
+# then two digits.
+set(PRONIX_DEFAULT_WORD
+  "^([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9][0-9]$")
