@@ -15,11 +15,18 @@ constinit bool Verbose = false;
 
 namespace {
 
-// The record that is current until a build unit installs its own. Both are
-// constant-initialised, so the current record exists before any start-up
-// code of any unit runs, and a build unit's Use always comes after it.
-constinit Imprex empty;
-constinit Imprex* sp = &empty;
+// The record that is current until a build unit installs its own. It is
+// made on first use, not as a constant (clang cannot constant-initialise
+// libstdc++'s std::string), so it exists whichever start-up code asks
+// first, and a build unit's Use always comes after it.
+Imprex& emptyRecord() {
+  static Imprex empty;
+  return empty;
+}
+
+constinit Imprex* sp = nullptr;  // null stands for the empty record
+
+const Imprex& current() { return sp != nullptr ? *sp : emptyRecord(); }
 
 void defaultExit(int status) { std::exit(status); }
 
@@ -50,9 +57,11 @@ void InitFlags() {
   set.Bool(&Verbose, "vv", "Print version with details and exit");
 }
 
-void Print() { write(sp->ChangelogVersion); }
+void Print() { write(current().ChangelogVersion); }
 
-void PrintDetails() { write(sp->ChangelogVersion + "-" + sp->Revision); }
+void PrintDetails() {
+  write(current().ChangelogVersion + "-" + current().Revision);
+}
 
 void AsFlagged() {
   if (Show) {
@@ -79,7 +88,7 @@ int SetOutputForTesting(int fd) {
   return previous;
 }
 
-const Imprex& Current() { return *sp; }
+const Imprex& Current() { return current(); }
 
 // The package's second start-up step. It lives in this unit, not beside
 // the template in imprex.cpp, because every program of the package links

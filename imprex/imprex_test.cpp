@@ -7,9 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "imprex/template.hpp"
 
@@ -142,6 +147,72 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
     GTEST_SKIP() << "cannot give up root to test an unreadable file";
   }
   EXPECT_EQ(got, want + "|old");
+}
+
+// The rule that Version follows, written as a plain scan: the first "## ["
+// whose line has a later "]", up to that line's last "]".
+std::optional<std::string> ScanForVersion(std::string_view text) {
+  for (std::size_t at = text.find("## ["); at != std::string_view::npos;
+       at = text.find("## [", at + 1)) {
+    const std::size_t start = at + 4;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (const std::size_t close = line.rfind(']');
+        close != std::string_view::npos) {
+      return std::string(line.substr(0, close));
+    }
+  }
+  return std::nullopt;
+}
+
+// Hundreds of megabytes in one line, made here rather than kept in the
+// tree: the whole line is the version, or, without a closing bracket, it
+// is passed over for the next line's.
+TEST_F(ParseChangelogTest, HugeSingleLine) {
+  constexpr std::size_t kMegabytes = 300;
+  const std::string megabyte(std::size_t{1} << 20, 'x');
+  auto write = [&](const std::string& name, std::string_view tail) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << "## [";
+    for (std::size_t i = 0; i < kMegabytes; ++i) out << megabyte;
+    out << tail;
+    return path;
+  };
+
+  Imprex s;
+  EXPECT_EQ(s.ParseChangelog(write("closed", "]")), std::nullopt);
+  EXPECT_EQ(s.ChangelogVersion.size(), kMegabytes << 20);
+  EXPECT_EQ(s.ChangelogVersion.find_first_not_of('x'), std::string::npos);
+  EXPECT_EQ(s.ParseChangelog(write("open", "")), kNoVersion);
+  EXPECT_EQ(s.ChangelogVersion, "");
+  EXPECT_EQ(s.ParseChangelog(write("next", "\n## [1.0]")), std::nullopt);
+  EXPECT_EQ(s.ChangelogVersion, "1.0");
+}
+
+// Random bytes, NULs and bytes that are not UTF-8 among them, with pieces
+// of version lines scattered through; the same seeds every run.
+TEST_F(ParseChangelogTest, BinaryContent) {
+  Imprex s;
+  ASSERT_EQ(s.ParseChangelog(Write("nul", std::string("\0## [\0\xff]\n", 9))),
+            std::nullopt);
+  EXPECT_EQ(s.ChangelogVersion, std::string("\0\xff", 2));
+
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::string content(std::size_t{1} << (seed % 21), '\0');
+    for (char& c : content) c = static_cast<char>(random());
+    for (std::uint32_t i = 0; i < seed % 7; ++i) {
+      const char* piece = i % 3 == 0 ? "## [" : i % 3 == 1 ? "]" : "\n";
+      content.insert(random() % content.size(), piece);
+    }
+    Imprex s{"", "", "old"};
+    const std::optional<std::string> want = ScanForVersion(content);
+    EXPECT_EQ(s.ParseChangelog(Write("binary", content)),
+              want ? std::nullopt : std::optional(kNoVersion))
+        << "seed " << seed;
+    EXPECT_EQ(s.ChangelogVersion, want.value_or("")) << "seed " << seed;
+  }
 }
 
 TEST(UnitSource, IsPreparedAtStartUp) {

@@ -1,9 +1,12 @@
 #include "pronix/pronix.hpp"
 
+#include <sys/sysinfo.h>
+
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -34,6 +37,21 @@ constexpr std::size_t kInlineAlfabets = 16;
 struct FreeList {
   void operator()(std::string_view* list) const { ::operator delete(list); }
 };
+
+// What the machine could ever give the process: its memory and swap
+// together. A word past that is refused before the allocator sees it, since
+// some allocators (sanitizers, memory checkers) end the process on such a
+// request instead of throwing bad_alloc.
+std::uint64_t memoryLimit() {
+  struct sysinfo info = {};
+  std::uint64_t bytes = 0;
+  if (sysinfo(&info) != 0 ||
+      __builtin_add_overflow(info.totalram, info.totalswap, &bytes) ||
+      __builtin_mul_overflow(bytes, info.mem_unit, &bytes)) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return bytes;
+}
 
 bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
 
@@ -100,6 +118,11 @@ std::optional<std::string> New() {
     constexpr std::uint64_t kMaxEntries =
         PTRDIFF_MAX / sizeof(std::string_view);
     if (digits > kMaxEntries - alfabets.size()) return std::nullopt;
+    // The list and the word are held at the same time.
+    constexpr std::uint64_t kBytesPerCharacter = sizeof(std::string_view) + 1;
+    if (alfabets.size() + digits > memoryLimit() / kBytesPerCharacter) {
+      return std::nullopt;
+    }
     heap_alf.reset(static_cast<std::string_view*>(::operator new(
         (alfabets.size() + digits) * sizeof(std::string_view), std::nothrow)));
     if (heap_alf == nullptr) return std::nullopt;

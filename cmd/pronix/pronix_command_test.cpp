@@ -210,6 +210,10 @@ TEST(Command, ShapesFollowTheOptions) {
       {{"-p", "5", "-p", "2"}, "[a-z]{2}[0-9]{2}"},
       {{"-d", "-9223372036854775808"}, "[a-z]{3}"},
       {{"-p", "9223372036854775807", "-d", "7"}, "[a-z]{6}[0-9]{7}"},
+      {{"-p", "-9223372036854775808"}, "[0-9]{2}"},
+      {{"-p", "0x7fffffffffffffff", "-d", "-0x8000000000000000"}, "[a-z]{6}"},
+      {{"-p", "-01000000000000000000000", "-d", "0"}, ""},
+      {{"-d", "-9223372036854775808", "-p", "9223372036854775807"}, "[a-z]{6}"},
       {{"-r", "-r=false"}, "[a-z]{3}[0-9]{2}"},
       {{"stop", "-v"}, "[a-z]{3}[0-9]{2}"},
       {{"--", "-v"}, "[a-z]{3}[0-9]{2}"},
@@ -232,12 +236,25 @@ TEST(Command, LongWordsAreWrittenWhole) {
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
 }
 
+// Past what the machine can hold, with the letters or without, and also
+// under a memory checker or sanitizer, which abort on such a request.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
-  const Result r = RunCommand({"-d", "9223372036854775807"});
-  EXPECT_EQ(r.err,
-            "pronix: cannot make a word of 9223372036854775807 digits: "
-            "not enough memory\n");
-  EXPECT_EQ(r.status, 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string digits;
+  } cases[] = {
+      {{"-d", "9223372036854775807"}, "9223372036854775807"},
+      {{"-p", "0", "-d", "0x7fffffffffffffff"}, "9223372036854775807"},
+      {{"-d", "1125899906842624", "-r"}, "1125899906842624"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunCommand(c.args);
+    EXPECT_EQ(r.err, "pronix: cannot make a word of " + c.digits +
+                         " digits: not enough memory\n")
+        << testing::PrintToString(c.args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1) << testing::PrintToString(c.args);
+  }
 }
 
 TEST(Command, CommandLineErrorsShowMessageAndUsage) {
@@ -255,6 +272,17 @@ TEST(Command, CommandLineErrorsShowMessageAndUsage) {
       {{"-p", "a\tb"}, "invalid value \"a\\tb\" for flag -p: parse error"},
       {{"-d", "9223372036854775808"},
        "invalid value \"9223372036854775808\" for flag -d: value out of range"},
+      {{"-d", "-9223372036854775809"},
+       "invalid value \"-9223372036854775809\" for flag -d: value out of "
+       "range"},
+      {{"-p", "0x8000000000000000"},
+       "invalid value \"0x8000000000000000\" for flag -p: value out of range"},
+      {{"-d", "-18446744073709551615"},
+       "invalid value \"-18446744073709551615\" for flag -d: value out of "
+       "range"},
+      {{"-d", "18446744073709551616"},
+       "invalid value \"18446744073709551616\" for flag -d: value out of "
+       "range"},
       {{"-d", "99999999999999999999x"},
        "invalid value \"99999999999999999999x\" for flag -d: value out of "
        "range"},
@@ -352,8 +380,10 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));
   kill(c.pid, SIGINT);
   const Result r = Wait(c);
-  text += r.err;
   EXPECT_EQ(r.signal, SIGINT);
+  // On a busy machine the interrupt may still come between a line break and
+  // its word, the two writes of one period; that leaves the line break.
+  text += r.err == "\n" ? "" : r.err;
   EXPECT_NE(text.back(), '\n');
   std::vector<std::string> words;
   for (std::size_t at = 0, next; at <= text.size(); at = next + 1) {
@@ -419,17 +449,22 @@ TEST(Faults, LostWordsAreNotErrors) {
   }
 }
 
-TEST(Faults, RepeatGoesOnWhenStandardErrorHasNoReader) {
-  Spawn s;
-  s.args = {"-r"};
-  s.err = Sink::kBrokenPipe;
-  s.out = Sink::kCapture;
-  Child c = Start(s);
-  // A process that died of the first write would be gone long before this.
-  usleep(800'000);
-  EXPECT_TRUE(StillRunning(c.pid));
-  kill(c.pid, SIGTERM);
-  EXPECT_EQ(Wait(c).signal, SIGTERM);
+TEST(Faults, RepeatGoesOnWhenItsWordsAreLost) {
+  for (Sink sink : {Sink::kBrokenPipe, Sink::kClosed, Sink::kFull}) {
+    Spawn s;
+    s.args = {"-r"};
+    s.err = sink;
+    s.out = Sink::kCapture;
+    Child c = Start(s);
+    // A process that died of the first write would be gone long before
+    // this; one that is slow to start passes anyway, never fails falsely.
+    usleep(800'000);
+    EXPECT_TRUE(StillRunning(c.pid)) << static_cast<int>(sink);
+    kill(c.pid, SIGTERM);
+    const Result r = Wait(c);
+    EXPECT_EQ(r.signal, SIGTERM) << static_cast<int>(sink);
+    EXPECT_EQ(r.out, "") << static_cast<int>(sink);
+  }
 }
 
 TEST(Faults, BrokenPipeEndsMessagesAndVersions) {
@@ -439,28 +474,10 @@ TEST(Faults, BrokenPipeEndsMessagesAndVersions) {
   } cases[] = {
       {{"-x"}, Sink::kCapture, Sink::kBrokenPipe},
       {{"-h"}, Sink::kCapture, Sink::kBrokenPipe},
+      {{"-p", "x"}, Sink::kClosed, Sink::kBrokenPipe},
       {{"-v"}, Sink::kBrokenPipe, Sink::kCapture},
       {{"-vv"}, Sink::kBrokenPipe, Sink::kCapture},
-  };
-  for (const Case& c : cases) {
-    Spawn s;
-    s.args = c.args;
-    s.out = c.out;
-    s.err = c.err;
-    EXPECT_EQ(RunCommand(s).signal, SIGPIPE) << c.args[0];
-  }
-}
-
-TEST(Faults, ClosedOrFullOutputKeepsTheStatus) {
-  struct Case {
-    std::vector<std::string> args;
-    Sink out, err;
-    int status;
-  } cases[] = {
-      {{"-v"}, Sink::kClosed, Sink::kCapture, 0},
-      {{"-vv"}, Sink::kFull, Sink::kCapture, 0},
-      {{"-x"}, Sink::kCapture, Sink::kClosed, 2},
-      {{"-h"}, Sink::kCapture, Sink::kFull, 2},
+      {{"-r", "-v"}, Sink::kBrokenPipe, Sink::kClosed},
   };
   for (const Case& c : cases) {
     Spawn s;
@@ -468,9 +485,109 @@ TEST(Faults, ClosedOrFullOutputKeepsTheStatus) {
     s.out = c.out;
     s.err = c.err;
     const Result r = RunCommand(s);
-    EXPECT_EQ(r.status, c.status) << c.args[0];
-    EXPECT_EQ(r.signal, 0) << c.args[0];
+    EXPECT_EQ(r.signal, SIGPIPE) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.out + r.err, "") << testing::PrintToString(c.args);
   }
+}
+
+// Whatever happens to one stream, the other still gets its text and the
+// status is the usual one.
+TEST(Faults, ClosedOrFullOutputKeepsTheStatus) {
+  const std::string undefined = "flag provided but not defined: -x\n";
+  struct Case {
+    std::vector<std::string> args;
+    Sink out, err;
+    int status;
+    std::string out_text;  // checked when captured
+    std::string err_text;  // checked when captured; "word": one word
+  } cases[] = {
+      {{}, Sink::kClosed, Sink::kCapture, 0, "", "word"},
+      {{}, Sink::kFull, Sink::kCapture, 0, "", "word"},
+      {{}, Sink::kClosed, Sink::kClosed, 0, "", ""},
+      {{"-v"}, Sink::kClosed, Sink::kCapture, 0, "", ""},
+      {{"-v"}, Sink::kFull, Sink::kCapture, 0, "", ""},
+      {{"-vv"}, Sink::kClosed, Sink::kCapture, 0, "", ""},
+      {{"-vv"}, Sink::kFull, Sink::kCapture, 0, "", ""},
+      {{"-v"}, Sink::kCapture, Sink::kClosed, 0, "0.1.0", ""},
+      {{"-v"}, Sink::kCapture, Sink::kFull, 0, "0.1.0", ""},
+      {{"-v"}, Sink::kClosed, Sink::kClosed, 0, "", ""},
+      {{"-x"}, Sink::kCapture, Sink::kClosed, 2, "", ""},
+      {{"-x"}, Sink::kCapture, Sink::kFull, 2, "", ""},
+      {{"-x"}, Sink::kClosed, Sink::kCapture, 2, "", undefined + Usage()},
+      {{"-x"}, Sink::kClosed, Sink::kClosed, 2, "", ""},
+      {{"-h"}, Sink::kCapture, Sink::kClosed, 2, "", ""},
+      {{"-h"}, Sink::kCapture, Sink::kFull, 2, "", ""},
+      {{"-h"}, Sink::kFull, Sink::kCapture, 2, "", Usage()},
+  };
+  for (const Case& c : cases) {
+    Spawn s;
+    s.args = c.args;
+    s.out = c.out;
+    s.err = c.err;
+    const Result r = RunCommand(s);
+    const std::string what = testing::PrintToString(c.args) + " out " +
+                             std::to_string(static_cast<int>(c.out)) + " err " +
+                             std::to_string(static_cast<int>(c.err));
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.signal, 0) << what;
+    EXPECT_EQ(r.out, c.out_text) << what;
+    if (c.err_text == "word") {
+      EXPECT_TRUE(std::regex_match(r.err, kDefaultWord)) << what << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err_text) << what;
+    }
+  }
+}
+
+// Argument bytes that are not UTF-8, or not printable, reach the messages
+// as the rules say: %s as they are, %q escaped.
+TEST(Faults, ArgumentBytesThatAreNotText) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-\xff"}, "flag provided but not defined: -\xff"},
+      {{"--\xc3=1"}, "flag provided but not defined: -\xc3"},
+      {{"-=\xff"}, "bad flag syntax: -=\xff"},
+      {{"---\x01\n"}, "bad flag syntax: ---\x01\n"},
+      {{"-r=\xe2\x82"},
+       "invalid boolean value \"\\xe2\\x82\" for -r: parse error"},
+      {{"-d", "\xc0\xaf"},
+       "invalid value \"\\xc0\\xaf\" for flag -d: parse error"},
+      {{"-p", "\xed\xa0\x80"},
+       "invalid value \"\\xed\\xa0\\x80\" for flag -p: parse error"},
+      {{"-p", "\xf4\x90\x80\x80"},
+       "invalid value \"\\xf4\\x90\\x80\\x80\" for flag -p: parse error"},
+      {{"-p", "\xc3\xa9\x80"},
+       "invalid value \"\xc3\xa9\\x80\" for flag -p: parse error"},
+      {{"-p", "\xc2\x85"},
+       "invalid value \"\\u0085\" for flag -p: parse error"},
+      {{"-d", "\xf3\xa0\x80\x81"},
+       "invalid value \"\\U000e0001\" for flag -d: parse error"},
+      {{"-p=\x01\x7f\x1b"},
+       "invalid value \"\\x01\\u007f\\x1b\" for flag -p: parse error"},
+      {{"-d", "1\xff"}, "invalid value \"1\\xff\" for flag -d: parse error"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunCommand(c.args);
+    EXPECT_EQ(r.err, c.message + "\n" + Usage())
+        << testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, 2) << testing::PrintToString(c.args);
+  }
+
+  // A program path that is not UTF-8 is named as it is.
+  Spawn s;
+  s.argv0 = "bin/\xff\xfe\x01";
+  s.args = {"-h"};
+  const Result help = RunCommand(s);
+  EXPECT_EQ(help.err, Usage("bin/\xff\xfe\x01"));
+  EXPECT_EQ(help.status, 2);
+
+  // Such an argument that is no option ends the options like any other.
+  const Result word = RunCommand({"\xff\xfe", "-v"});
+  EXPECT_TRUE(std::regex_match(word.err, kDefaultWord)) << word.err;
+  EXPECT_EQ(word.out, "");
+  EXPECT_EQ(word.status, 0);
 }
 
 }  // namespace
