@@ -15,6 +15,7 @@
 
 #include "flag/parse_int.hpp"
 #include "flag/quote.hpp"
+#include "flag/write.hpp"
 
 namespace flag {
 
@@ -48,19 +49,6 @@ std::size_t CharacterCount(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
   }));
-}
-
-// One write call for the whole text, so that the message and the usage
-// cannot be torn apart by another writer. Failures are dropped on purpose:
-// there is nowhere left to report them, and the process is about to exit.
-// SIGPIPE keeps its default action, so a reader that went away ends the
-// process here.
-void WriteToStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 [[maybe_unused]] bool IsValidName(std::string_view name) {
@@ -190,7 +178,10 @@ ParseOutcome FlagSet::Parse(std::span<const std::string_view> args) {
       text = outcome.message + "\n";
     }
     text += Usage();
-    WriteToStderr(text);
+    // One write for the whole text, so the message and the usage cannot be
+    // torn apart by another writer. SIGPIPE keeps its default action, so a
+    // reader that went away ends the process here.
+    WriteAll(STDERR_FILENO, text);
     std::exit(2);
   }
   return outcome;

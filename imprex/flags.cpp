@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "flag/flag_set.hpp"
+#include "flag/write.hpp"
 
 namespace imprex {
 
@@ -24,7 +24,9 @@ Imprex& emptyRecord() {
   return empty;
 }
 
-constinit Imprex* sp = nullptr;  // null stands for the empty record
+// Null only before the package's start-up, when it stands for the empty
+// record.
+constinit Imprex* sp = nullptr;
 
 const Imprex& current() { return sp != nullptr ? *sp : emptyRecord(); }
 
@@ -34,18 +36,9 @@ constinit internal::ExitFunction exit = &defaultExit;
 constinit int output = STDOUT_FILENO;
 
 // Unbuffered, so the text is out before the exit hook ends the process.
-// Errors are ignored; a reader that has gone raises SIGPIPE, which ends
-// the process as a closed pipe should.
-void writeTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void write(std::string_view text) { writeTo(output, text); }
+// A reader that has gone raises SIGPIPE, which ends the process as a
+// closed pipe should.
+void write(std::string_view text) { flag::WriteAll(output, text); }
 
 }  // namespace
 
@@ -90,14 +83,16 @@ int SetOutputForTesting(int fd) {
 
 const Imprex& Current() { return current(); }
 
-// The package's second start-up step. It lives in this unit, not beside
-// the template in imprex.cpp, because every program of the package links
-// this unit for Use, so a static link never leaves the step out. Priority
-// 101 runs it before any other start-up routine of the program, and so
-// before a build unit's routine of default priority.
-[[gnu::constructor(101)]] void SecondStartUpStep() {
+// The package's two start-up steps. They live in this unit, not beside the
+// template in imprex.cpp, because every program of the package links this
+// unit for Use, so a static link never leaves them out. Priority 101 runs
+// them before any other start-up routine of the program, and so before a
+// build unit's routine of default priority, whose Use then replaces the
+// empty record.
+[[gnu::constructor(101)]] void StartUp() {
+  if (sp == nullptr) sp = &emptyRecord();
   if (const Error err = PrepareUnitSource()) {
-    writeTo(STDERR_FILENO, *err + "\n");
+    flag::WriteAll(STDERR_FILENO, *err + "\n");
     exit(1);
   }
 }

@@ -39,11 +39,11 @@ constexpr std::string_view kUnitText =
 
 constinit const Template* unitSource = nullptr;
 
-// The template is prepared by the second start-up step, which lives in
-// flags.cpp. Naming that step here makes every program that links this
-// unit, and so may ask for UnitSource, link the step too.
+// The template is prepared by the package's start-up, which lives in
+// flags.cpp. Naming it here makes every program that links this unit, and
+// so may ask for UnitSource, link the start-up too.
 using Step = void (*)();
-[[gnu::used]] constinit const Step secondStep = &internal::SecondStartUpStep;
+[[gnu::used]] constinit const Step startUp = &internal::StartUp;
 
 // The system's description of errno value e, with its first letter in
 // lower case, as it reads at the end of "open FILE: ...". strerrordesc_np

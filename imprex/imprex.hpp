@@ -34,9 +34,10 @@ namespace internal {
 // The template that PrepareUnitSource prepared; null before that.
 const Template* UnitSource();
 
-// Runs the package's second start-up step; defined beside Use, in the unit
-// that every program of the package links.
-void SecondStartUpStep();
+// Runs the package's start-up: makes the empty record current, then
+// prepares the template. Defined beside Use, in the unit that every program
+// of the package links.
+void StartUp();
 
 }  // namespace internal
 }  // namespace imprex

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flag/flag_set.hpp"
+#include "flag/write.hpp"
 #include "imprex/flags.hpp"
 #include "pronix/pronix.hpp"
 
@@ -20,16 +21,7 @@ namespace {
 bool repeat = false;
 
 // Unbuffered, so each word reaches a terminal or pipe when it is made.
-// Write errors are ignored: a closed or full standard error loses the
-// text. The loop only finishes what a short write left.
-void writeErr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void writeErr(std::string_view text) { flag::WriteAll(STDERR_FILENO, text); }
 
 // Measured on the monotonic clock, so setting the wall clock neither
 // shortens nor stretches the pause.

@@ -14,6 +14,7 @@ function(pronix_expected_files out)
     include/flag/flag_set.hpp
     include/flag/parse_int.hpp
     include/flag/quote.hpp
+    include/flag/write.hpp
     include/imprex/changelog.hpp
     include/imprex/error.hpp
     include/imprex/flags.hpp
