@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "imprex/changelog.hpp"
+#include "imprex/changelog_scan_testing.hpp"
 
 namespace {
 
@@ -18,27 +19,14 @@ namespace {
   __builtin_trap();
 }
 
-std::optional<std::string_view> Scan(std::string_view text) {
-  for (std::size_t at = text.find("## ["); at != std::string_view::npos;
-       at = text.find("## [", at + 1)) {
-    const std::size_t start = at + 4;
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    if (const std::size_t close = line.rfind(']');
-        close != std::string_view::npos) {
-      return line.substr(0, close);
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const imprex::VersionResult got = imprex::NewChangelog(text).Version();
-  const std::optional<std::string_view> want = Scan(text);
+  const std::optional<std::string_view> want =
+      imprex::internal::ScanForVersion(text);
   if (want) {
     if (got.err) Fail("error where a version stands", *got.err);
     if (got.version != *want) Fail("another version", got.version);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "imprex/changelog_scan_testing.hpp"
 #include "imprex/template.hpp"
 
 namespace imprex {
@@ -149,22 +150,6 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
   EXPECT_EQ(got, want + "|old");
 }
 
-// The rule that Version follows, written as a plain scan: the first "## ["
-// whose line has a later "]", up to that line's last "]".
-std::optional<std::string> ScanForVersion(std::string_view text) {
-  for (std::size_t at = text.find("## ["); at != std::string_view::npos;
-       at = text.find("## [", at + 1)) {
-    const std::size_t start = at + 4;
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    if (const std::size_t close = line.rfind(']');
-        close != std::string_view::npos) {
-      return std::string(line.substr(0, close));
-    }
-  }
-  return std::nullopt;
-}
-
 // Hundreds of megabytes in one line, made here rather than kept in the
 // tree: the whole line is the version, or, without a closing bracket, it
 // is passed over for the next line's.
@@ -207,7 +192,8 @@ TEST_F(ParseChangelogTest, BinaryContent) {
       content.insert(random() % content.size(), piece);
     }
     Imprex s{"", "", "old"};
-    const std::optional<std::string> want = ScanForVersion(content);
+    const std::optional<std::string_view> want =
+        internal::ScanForVersion(content);
     EXPECT_EQ(s.ParseChangelog(Write("binary", content)),
               want ? std::nullopt : std::optional(kNoVersion))
         << "seed " << seed;

@@ -16,12 +16,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 
 file(GLOB_RECURSE installed RELATIVE "${stage}" LIST_DIRECTORIES false "${stage}/*")
 list(SORT installed)
-pronix_expected_files(expected LIBDIR "${LIBDIR}" CONFIG "${CONFIG}")
-if(NOT installed STREQUAL expected)
-  string(REPLACE ";" "\n  " installed "${installed}")
-  string(REPLACE ";" "\n  " expected "${expected}")
-  message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
-endif()
+pronix_check_files("${installed}" "installed files"
+  LIBDIR "${LIBDIR}" CONFIG "${CONFIG}")
 
 # No package registry and no system prefix: only the stage can satisfy
 # find_package, which the cache entry below confirms.

@@ -43,6 +43,19 @@ function(pronix_expected_files out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
+# pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>)
+#
+# Fails, listing both, unless the sorted list <files> is exactly what an
+# install delivers; <label> names where the files were found.
+function(pronix_check_files files label)
+  pronix_expected_files(expected ${ARGN})
+  if(NOT files STREQUAL expected)
+    string(REPLACE ";" "\n  " files "${files}")
+    string(REPLACE ";" "\n  " expected "${expected}")
+    message(FATAL_ERROR "${label}:\n  ${files}\nexpected:\n  ${expected}")
+  endif()
+endfunction()
+
 # A regular expression for one word of the default shape: C V C or V C V,
 # then two digits.
 set(PRONIX_DEFAULT_WORD
