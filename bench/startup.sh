@@ -16,8 +16,7 @@ runs=${1:-30}
 rounds=${2:-30}
 warmup=$((runs / 10 + 10))
 
-tools/install-deps run
-bench/install-deps
+tools/install-deps bench
 cmake --workflow --preset release >/dev/null
 pronix=build/release/cmd/pronix/pronix
 work=build/startup

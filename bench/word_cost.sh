@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=${1:-40}
 
-tools/install-deps run
-bench/install-deps
+tools/install-deps bench
 cmake --workflow --preset bench >/dev/null
 bin=build/bench/bench/pronix_bench
 mkdir -p build/bench/out
