@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace pronix {
@@ -49,6 +53,42 @@ TEST(RandomSource, DrawsAreUniformOverTheBound) {
           << "bound " << n << " value " << k;
     }
   }
+}
+
+// The lock that the header promises: draws made from several threads at
+// once take the values of the one seeded sequence, each exactly once. The
+// bound is so large that the sequence holds no value twice, so a draw that
+// two threads both took, or one that was lost, changes the multiset.
+TEST(RandomSource, DrawsFromSeveralThreadsShareOneSequence) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 50000;
+  constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
+  std::vector<std::uint64_t> want = Draws(99, kBound, kThreads * kPerThread);
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(std::adjacent_find(want.begin(), want.end()), want.end());
+
+  Seed(99);
+  std::vector<std::vector<std::uint64_t>> drawn(kThreads);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (auto& mine : drawn) {
+    threads.emplace_back([&] {
+      // All start together, so that their draws interleave.
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kPerThread; ++i) mine.push_back(Draw(kBound));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+
+  std::vector<std::uint64_t> got;
+  for (const auto& mine : drawn) got.insert(got.end(), mine.begin(), mine.end());
+  std::sort(got.begin(), got.end());
+  std::vector<std::uint64_t> missing;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::back_inserter(missing));
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_EQ(missing.size(), 0u) << "draws of the sequence that no thread got";
 }
 
 }  // namespace
