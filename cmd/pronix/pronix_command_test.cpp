@@ -1,181 +1,53 @@
 // Runs the built command as a user would and checks the bytes it writes,
 // its exit status or the signal that ended it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "testing/command_usage.hpp"
+#include "testing/process.hpp"
 
 namespace {
 
+using harness::Command;
+using harness::Process;
+using harness::Result;
+using harness::Sink;
+
 const std::string kBinary = PRONIX_BINARY;
 
-const std::string kUsage =
-    "  -d int\n"
-    "    \tnumber of digits after prefix (default 2)\n"
-    "  -p int\n"
-    "    \tnumber of letters starting the word (default 3)\n"
-    "  -r\trepeat generating words until interrupted with ctrl+c\n"
-    "  -v\tPrint version and exit\n"
-    "  -vv\n"
-    "    \tPrint version with details and exit\n";
-
 std::string Usage(const std::string& path = kBinary) {
-  return "Usage of " + path + ":\n" + kUsage;
+  return harness::CommandUsage(path);
 }
 
-// How the child's standard output or error is connected.
-enum class Sink { kCapture, kClosed, kBrokenPipe, kFull };
-
-struct Spawn {
-  std::vector<std::string> args;               // after the program path
-  std::optional<std::string> argv0 = kBinary;  // nullopt: empty argv
-  Sink out = Sink::kCapture;
-  Sink err = Sink::kCapture;
-  std::vector<int> ignored;  // signals ignored when the child starts
-};
-
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // read ends, -1 when not captured
-  int err = -1;
-};
-
-int SinkFd(Sink s, int* capture_read) {
-  int fds[2];
-  switch (s) {
-    case Sink::kCapture:
-      if (pipe(fds) != 0) return -1;
-      *capture_read = fds[0];
-      return fds[1];
-    case Sink::kBrokenPipe:
-      if (pipe(fds) != 0) return -1;
-      close(fds[0]);  // no reader from the start
-      return fds[1];
-    case Sink::kFull:
-      return open("/dev/full", O_WRONLY);
-    case Sink::kClosed:
-      return -1;
-  }
-  return -1;
+Command Pronix(std::vector<std::string> args = {}) {
+  return harness::Args(kBinary, std::move(args));
 }
 
-Child Start(const Spawn& s) {
-  Child c;
-  const int out = SinkFd(s.out, &c.out);
-  const int err = SinkFd(s.err, &c.err);
-  std::vector<std::string> strings;
-  if (s.argv0) strings.push_back(*s.argv0);
-  strings.insert(strings.end(), s.args.begin(), s.args.end());
-  std::vector<char*> argv;
-  for (std::string& a : strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  c.pid = fork();
-  if (c.pid == 0) {
-    // Standard input is never read; give it nothing.
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    if (out >= 0)
-      dup2(out, 1);
-    else
-      close(1);
-    if (err >= 0)
-      dup2(err, 2);
-    else
-      close(2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
-    for (int sig : s.ignored) signal(sig, SIG_IGN);
-    signal(SIGPIPE, SIG_DFL);
-    execv(kBinary.c_str(), argv.data());
-    _exit(127);
-  }
-  if (out >= 0) close(out);
-  if (err >= 0) close(err);
-  return c;
-}
-
-// Drains both pipes together, so a child that fills one while the other
-// is being read cannot stall.
-void ReadBoth(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* text[2] = {&out, &err};
-  while (p[0].fd >= 0 || p[1].fd >= 0) {
-    if (poll(p, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (p[i].fd < 0 || p[i].revents == 0) continue;
-      char buf[65536];
-      const ssize_t n = read(p[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        text[i]->append(buf, n);
-      } else {
-        close(p[i].fd);
-        p[i].fd = -1;
-      }
-    }
-  }
-}
-
-struct Result {
-  std::string out, err;
-  int status = -1;  // exit status, or -1 when a signal ended the child
-  int signal = 0;
-};
-
-Result Wait(Child c) {
-  Result r;
-  ReadBoth(c.out, c.err, r.out, r.err);
-  int ws = 0;
-  waitpid(c.pid, &ws, 0);
-  if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-  if (WIFSIGNALED(ws)) r.signal = WTERMSIG(ws);
-  return r;
-}
-
-Result RunCommand(const Spawn& s) { return Wait(Start(s)); }
 Result RunCommand(std::vector<std::string> args) {
-  Spawn s;
-  s.args = std::move(args);
-  return RunCommand(s);
+  return harness::Run(Pronix(std::move(args)));
 }
 
-// Reads from fd until `text` holds `count` line breaks and `tail` more
-// bytes after the last one, or 20 s pass. The line break and the word after
-// it are two writes, so waiting for the word's bytes keeps a signal sent
-// next from landing between them.
-bool ReadLines(int fd, std::string& text, int count, std::size_t tail = 0) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto done = [&] {
+// Whether text holds `count` line breaks and `tail` more bytes after the
+// last one. The line break and the word after it are two writes, so
+// waiting for the word's bytes keeps a signal sent next from landing
+// between them.
+auto Lines(int count, std::size_t tail = 0) {
+  return [=](const std::string& text) {
     const auto breaks = std::count(text.begin(), text.end(), '\n');
     const std::size_t last = text.rfind('\n');
     const std::size_t after =
         last == std::string::npos ? text.size() : text.size() - last - 1;
     return breaks >= count && after >= tail;
   };
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) continue;
-    char buf[256];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    text.append(buf, n);
-  }
-  return true;
-}
-
-bool StillRunning(pid_t pid) {
-  int ws;
-  return waitpid(pid, &ws, WNOHANG) == 0;
 }
 
 const std::regex kDefaultWord(
@@ -326,18 +198,36 @@ TEST(Command, HelpWritesUsageOnly) {
 }
 
 TEST(Command, UsageNamesTheProgramAsStarted) {
-  Spawn s;
-  s.argv0 = "some/relative path";
-  s.args = {"-h"};
-  EXPECT_EQ(RunCommand(s).err, Usage("some/relative path"));
+  Command c = Pronix({"-h"});
+  c.argv[0] = "some/relative path";
+  EXPECT_EQ(harness::Run(c).err, Usage("some/relative path"));
 }
 
-TEST(Command, EmptyArgumentVectorRunsWithoutArguments) {
-  Spawn s;
-  s.argv0 = std::nullopt;
-  const Result r = RunCommand(s);
+// Linux 5.18 and later start a program that was given no argument vector
+// with one empty argument, so what this shows is a run under an empty
+// program name, not main seeing argc == 0.
+TEST(Command, StartedWithoutArgumentVectorWritesAWord) {
+  Command c = Pronix();
+  c.argv.clear();
+  const Result r = harness::Run(c);
   EXPECT_TRUE(std::regex_match(r.err, kDefaultWord)) << r.err;
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// Each run seeds its words from the clock in nanoseconds, so runs started
+// within the same second, as these are, still make different words. Two
+// words of 6 letters and 12 digits are the same by chance far less often
+// than once in 10^15.
+TEST(Command, RunsStartedTogetherMakeDifferentWords) {
+  constexpr std::size_t kRuns = 40;
+  std::set<std::string> words;
+  for (std::size_t i = 0; i < kRuns; ++i) {
+    const Result r = RunCommand({"-p", "6", "-d", "12"});
+    ASSERT_EQ(r.status, 0);
+    words.insert(r.err);
+  }
+  EXPECT_EQ(words.size(), kRuns);
 }
 
 TEST(Command, VersionOptionsPrintToStandardOutput) {
@@ -369,21 +259,20 @@ TEST(Command, VersionOptionsPrintToStandardOutput) {
 // The first word comes at once, then a line break and a word for each
 // period; standard error never ends with a line break.
 TEST(Repeat, WritesWordsUntilInterrupted) {
-  Spawn s;
-  s.args = {"-r"};
-  Child c = Start(s);
-  std::string text;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ReadLines(c.err, text, 2, 5)) << text;
+  Process p(Pronix({"-r"}));
+  ASSERT_TRUE(p.ReadErrUntil(Lines(2, 5)));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Two sleeps of 300 ms at least; no upper bound is asserted.
   EXPECT_GE(elapsed, std::chrono::milliseconds(590));
-  kill(c.pid, SIGINT);
-  const Result r = Wait(c);
+  const std::size_t before = p.err().size();
+  p.Kill(SIGINT);
+  const Result r = p.Wait();
   EXPECT_EQ(r.signal, SIGINT);
   // On a busy machine the interrupt may still come between a line break and
   // its word, the two writes of one period; that leaves the line break.
-  text += r.err == "\n" ? "" : r.err;
+  const std::string rest = r.err.substr(before);
+  std::string text = r.err.substr(0, before) + (rest == "\n" ? "" : rest);
   EXPECT_NE(text.back(), '\n');
   std::vector<std::string> words;
   for (std::size_t at = 0, next; at <= text.size(); at = next + 1) {
@@ -398,19 +287,17 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
 }
 
 TEST(Repeat, EmptyWordsLeaveOnlyLineBreaks) {
-  Spawn s;
-  s.args = {"-p", "0", "-d", "0", "-r"};
-  Child c = Start(s);
-  std::string text;
-  ASSERT_TRUE(ReadLines(c.err, text, 2));
-  kill(c.pid, SIGTERM);
-  const Result r = Wait(c);
-  EXPECT_EQ((text + r.err).find_first_not_of('\n'), std::string::npos);
+  Process p(Pronix({"-p", "0", "-d", "0", "-r"}));
+  ASSERT_TRUE(p.ReadErrUntil(Lines(2)));
+  p.Kill(SIGTERM);
+  const Result r = p.Wait();
+  EXPECT_EQ(r.err.find_first_not_of('\n'), std::string::npos);
   EXPECT_EQ(r.signal, SIGTERM);
 }
 
 // Each case: the signals ignored at start, the signal sent after two
-// words, whether the loop survives it.
+// words, whether the loop survives it. The cases run side by side; a loop
+// that outlives a signal that should end it fails at its time limit.
 TEST(Repeat, SignalsEndTheLoopUnlessIgnoredAtStart) {
   struct Case {
     std::vector<int> ignored;
@@ -421,49 +308,57 @@ TEST(Repeat, SignalsEndTheLoopUnlessIgnoredAtStart) {
       {{}, SIGTERM, false},     {{SIGINT}, SIGINT, true},
       {{SIGHUP}, SIGHUP, true}, {{SIGTERM}, SIGTERM, false},
   };
+  std::vector<std::unique_ptr<Process>> runs;
   for (const Case& k : cases) {
-    Spawn s;
-    s.args = {"-r"};
-    s.ignored = k.ignored;
-    Child c = Start(s);
-    std::string text;
-    ASSERT_TRUE(ReadLines(c.err, text, 1)) << strsignal(k.sent);
-    kill(c.pid, k.sent);
+    Command c = Pronix({"-r"});
+    c.ignored = k.ignored;
+    c.limit = std::chrono::seconds(10);
+    runs.push_back(std::make_unique<Process>(c));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(1))) << strsignal(cases[i].sent);
+    runs[i]->Kill(cases[i].sent);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
     if (k.survives) {
       // It goes on writing words after the signal.
-      ASSERT_TRUE(ReadLines(c.err, text, 3)) << strsignal(k.sent);
-      kill(c.pid, SIGKILL);
+      EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(3))) << strsignal(k.sent);
+      runs[i]->Kill(SIGKILL);
     }
-    const Result r = Wait(c);
+    const Result r = runs[i]->Wait();
     EXPECT_EQ(r.signal, k.survives ? SIGKILL : k.sent) << strsignal(k.sent);
   }
 }
 
 TEST(Faults, LostWordsAreNotErrors) {
   for (Sink sink : {Sink::kBrokenPipe, Sink::kClosed, Sink::kFull}) {
-    Spawn s;
-    s.err = sink;
-    const Result r = RunCommand(s);
+    Command c = Pronix();
+    c.err = sink;
+    const Result r = harness::Run(c);
     EXPECT_EQ(r.status, 0) << static_cast<int>(sink);
     EXPECT_EQ(r.signal, 0) << static_cast<int>(sink);
   }
 }
 
 TEST(Faults, RepeatGoesOnWhenItsWordsAreLost) {
-  for (Sink sink : {Sink::kBrokenPipe, Sink::kClosed, Sink::kFull}) {
-    Spawn s;
-    s.args = {"-r"};
-    s.err = sink;
-    s.out = Sink::kCapture;
-    Child c = Start(s);
-    // A process that died of the first write would be gone long before
-    // this; one that is slow to start passes anyway, never fails falsely.
-    usleep(800'000);
-    EXPECT_TRUE(StillRunning(c.pid)) << static_cast<int>(sink);
-    kill(c.pid, SIGTERM);
-    const Result r = Wait(c);
-    EXPECT_EQ(r.signal, SIGTERM) << static_cast<int>(sink);
-    EXPECT_EQ(r.out, "") << static_cast<int>(sink);
+  const Sink sinks[] = {Sink::kBrokenPipe, Sink::kClosed, Sink::kFull};
+  std::vector<std::unique_ptr<Process>> runs;
+  for (Sink sink : sinks) {
+    Command c = Pronix({"-r"});
+    c.err = sink;
+    runs.push_back(std::make_unique<Process>(c));
+  }
+  // A process that died of the first write would be gone long before
+  // this; one that is slow to start passes anyway, never fails falsely.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  for (std::size_t i = 0; i < std::size(sinks); ++i) {
+    const int sink = static_cast<int>(sinks[i]);
+    EXPECT_TRUE(runs[i]->Running()) << sink;
+    runs[i]->Kill(SIGTERM);
+    const Result r = runs[i]->Wait();
+    EXPECT_EQ(r.signal, SIGTERM) << sink;
+    EXPECT_EQ(r.out, "") << sink;
   }
 }
 
@@ -480,11 +375,10 @@ TEST(Faults, BrokenPipeEndsMessagesAndVersions) {
       {{"-r", "-v"}, Sink::kBrokenPipe, Sink::kClosed},
   };
   for (const Case& c : cases) {
-    Spawn s;
-    s.args = c.args;
-    s.out = c.out;
-    s.err = c.err;
-    const Result r = RunCommand(s);
+    Command command = Pronix(c.args);
+    command.out = c.out;
+    command.err = c.err;
+    const Result r = harness::Run(command);
     EXPECT_EQ(r.signal, SIGPIPE) << testing::PrintToString(c.args);
     EXPECT_EQ(r.out + r.err, "") << testing::PrintToString(c.args);
   }
@@ -520,11 +414,10 @@ TEST(Faults, ClosedOrFullOutputKeepsTheStatus) {
       {{"-h"}, Sink::kFull, Sink::kCapture, 2, "", Usage()},
   };
   for (const Case& c : cases) {
-    Spawn s;
-    s.args = c.args;
-    s.out = c.out;
-    s.err = c.err;
-    const Result r = RunCommand(s);
+    Command command = Pronix(c.args);
+    command.out = c.out;
+    command.err = c.err;
+    const Result r = harness::Run(command);
     const std::string what = testing::PrintToString(c.args) + " out " +
                              std::to_string(static_cast<int>(c.out)) + " err " +
                              std::to_string(static_cast<int>(c.err));
@@ -576,10 +469,9 @@ TEST(Faults, ArgumentBytesThatAreNotText) {
   }
 
   // A program path that is not UTF-8 is named as it is.
-  Spawn s;
-  s.argv0 = "bin/\xff\xfe\x01";
-  s.args = {"-h"};
-  const Result help = RunCommand(s);
+  Command c = Pronix({"-h"});
+  c.argv[0] = "bin/\xff\xfe\x01";
+  const Result help = harness::Run(c);
   EXPECT_EQ(help.err, Usage("bin/\xff\xfe\x01"));
   EXPECT_EQ(help.status, 2);
 
