@@ -95,11 +95,15 @@ TEST_F(ParseChangelogTest, ReadsWholeFilesOfAnySize) {
 
 TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
   const std::string missing = dir_ + "/missing.md";
+  // The system would open the file named by the part before the NUL.
+  const std::string nul =
+      Write("CHANGELOG.md", "## [1.0]\n") + std::string("\0.old", 5);
   struct Case {
     std::string file, err;
   } cases[] = {
       {missing, "open " + missing + ": no such file or directory"},
       {"", "open : no such file or directory"},
+      {nul, "open " + nul + ": invalid argument"},
       {dir_, "read " + dir_ + ": is a directory"},
       {Write("f", "## [1]") + "/x", "open " + dir_ + "/f/x: not a directory"},
   };

@@ -51,6 +51,12 @@ TEST(Template, ReportsMalformedActions) {
       {"{{.}}", "template: t:1: malformed action \"{{.}}\", want {{.Field}}"},
       {"{{. Package}}",
        "template: t:1: malformed action \"{{. Package}}\", want {{.Field}}"},
+      // A field name is an identifier: a digit may follow its first
+      // character, not be it.
+      {"{{.1Package}}",
+       "template: t:1: malformed action \"{{.1Package}}\", want {{.Field}}"},
+      {"{{.Package2}}",
+       "template: t:1: unknown field \"Package2\" in action \"{{.Package2}}\""},
       {"{{.Package.Name}}",
        "template: t:1: malformed action \"{{.Package.Name}}\", want "
        "{{.Field}}"},
