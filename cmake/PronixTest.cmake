@@ -6,5 +6,7 @@ function(pronix_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} pronix_testing GTest::gtest
     GTest::gtest_main)
+  # Tests reach the units' own headers as well as the public ones.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()

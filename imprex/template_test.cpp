@@ -23,7 +23,7 @@ TEST(Template, FillsEachActionWithItsField) {
   };
   for (const Case& c : cases) {
     Template t("t");
-    ASSERT_EQ(t.Parse(c.text), std::nullopt) << c.text;
+    ASSERT_EQ(t.Parse(c.text), Error()) << c.text;
     EXPECT_EQ(t.Execute(kRecord), c.want) << c.text;
   }
 }
@@ -31,7 +31,7 @@ TEST(Template, FillsEachActionWithItsField) {
 // Values are text, never template: braces in them stay as they are.
 TEST(Template, InsertsValuesUnchanged) {
   Template t("t");
-  ASSERT_EQ(t.Parse("[{{.Package}}]"), std::nullopt);
+  ASSERT_EQ(t.Parse("[{{.Package}}]"), Error());
   const Imprex odd{"{{.Revision}}\"\\\n", "r", "v"};
   EXPECT_EQ(t.Execute(odd), "[{{.Revision}}\"\\\n]");
 }
@@ -74,14 +74,14 @@ TEST(Template, ReportsMalformedActions) {
   };
   for (const Case& c : cases) {
     Template t("t");
-    EXPECT_EQ(t.Parse(c.text), c.err) << testing::PrintToString(c.text);
+    EXPECT_EQ(t.Parse(c.text).message(), c.err) << testing::PrintToString(c.text);
   }
 }
 
 TEST(Template, FailedParseKeepsTheOldText) {
   Template t("main");
-  ASSERT_EQ(t.Parse("{{.Revision}}"), std::nullopt);
-  EXPECT_EQ(t.Parse("{{.Revision}} {{.X}}"),
+  ASSERT_EQ(t.Parse("{{.Revision}}"), Error());
+  EXPECT_EQ(t.Parse("{{.Revision}} {{.X}}").message(),
             "template: main:1: unknown field \"X\" in action \"{{.X}}\"");
   EXPECT_EQ(t.Execute(kRecord), "abc1234");
 }
