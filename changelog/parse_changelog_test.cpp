@@ -1,45 +1,76 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pronix/imprex.hpp>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <optional>
+#include <pronix/imprex.hpp>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "changelog/changelog_scan_testing.hpp"
+#include "testing/process.hpp"
+#include "testing/temp_dir.hpp"
+
+// Every allocation of this test program is counted, so that a test can
+// tell how much memory a call asked for in all.
+namespace {
+std::atomic<std::uint64_t> allocated{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocated += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace imprex {
 namespace {
 
 const Error kNoVersion("No version found, missing \"## [VERSION]\" line");
 
-// A fresh directory, searchable by everyone, removed afterwards.
+// A fresh folder, searchable by everyone.
 class ParseChangelogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = testing::TempDir() + "parse_changelog_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+ public:
+  void SetUp() override { ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0); }
   std::string Write(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
+    return dir_.Write(name, content);
+  }
+
+  // Makes a FIFO in the folder.
+  std::string Fifo(const std::string& name) {
+    const std::string path = dir_.Path(name);
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     return path;
   }
 
-  std::string dir_;
+  harness::TempDir dir_;
+  int files = 0;
 };
+
+// A child that writes content into the FIFO at path; if nothing opens the
+// FIFO to read it, it is killed at its time limit.
+std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
+                                             const std::string& content) {
+  return std::make_unique<harness::Process>(
+      [&] {
+        std::ofstream(path, std::ios::binary) << content;
+        return 0;
+      },
+      std::chrono::seconds(20));
+}
 
 TEST_F(ParseChangelogTest, SetsTheVersion) {
   const std::string path = Write("CHANGELOG.md", "# C\n\n## [2.5.0] - x\n");
@@ -73,32 +104,30 @@ TEST_F(ParseChangelogTest, ReadsWholeFilesOfAnySize) {
   EXPECT_EQ(s.ParseChangelog(Write("big", content)), Error());
   EXPECT_EQ(s.ChangelogVersion, "9.9");
 
-  const std::string fifo = dir_ + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    std::ofstream(fifo, std::ios::binary) << content;
-    _exit(0);
-  }
+  const std::string fifo = Fifo("fifo");
+  const auto writer = FifoWriter(fifo, content);
   Imprex p;
   const Error err = p.ParseChangelog(fifo);
-  if (!err.ok()) kill(writer, SIGKILL);  // it may still wait for a reader
+  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
   EXPECT_EQ(err, Error());
   EXPECT_EQ(p.ChangelogVersion, "9.9");
-  int status;
-  waitpid(writer, &status, 0);
+  writer->Wait();
 }
 
 TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
-  const std::string missing = dir_ + "/missing.md";
+  const std::string dir = dir_.path();
+  const std::string missing = dir + "/missing.md";
+  // The system would open the file named by the part before the NUL.
+  const std::string nul =
+      Write("CHANGELOG.md", "## [1.0]\n") + std::string("\0.old", 5);
   struct Case {
     std::string file, err;
   } cases[] = {
       {missing, "open " + missing + ": no such file or directory"},
       {"", "open : no such file or directory"},
-      {dir_, "read " + dir_ + ": is a directory"},
-      {Write("f", "## [1]") + "/x", "open " + dir_ + "/f/x: not a directory"},
+      {nul, "open " + nul + ": invalid argument"},
+      {dir, "read " + dir + ": is a directory"},
+      {Write("f", "## [1]") + "/x", "open " + dir + "/f/x: not a directory"},
   };
   for (const Case& c : cases) {
     Imprex s{"p", "r", "old"};
@@ -119,58 +148,105 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
     EXPECT_EQ(s.ChangelogVersion, "old");
     return;
   }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-    Imprex s{"", "", "old"};
-    const Error err = s.ParseChangelog(path);
-    const std::string got =
-        (err.ok() ? "no error" : err.message()) + "|" + s.ChangelogVersion;
-    (void)!write(fds[1], got.data(), got.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string got;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, n);
-  close(fds[0]);
-  int status;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+  harness::Process child(
+      [&] {
+        constexpr uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+        Imprex s{"", "", "old"};
+        const Error err = s.ParseChangelog(path);
+        const std::string got =
+            (err.ok() ? "no error" : err.message()) + "|" + s.ChangelogVersion;
+        (void)!write(STDOUT_FILENO, got.data(), got.size());
+        return 0;
+      },
+      std::chrono::seconds(20));
+  const harness::Result r = child.Wait();
+  if (r.status == 2) {
     GTEST_SKIP() << "cannot give up root to test an unreadable file";
   }
-  EXPECT_EQ(got, want + "|old");
+  EXPECT_EQ(r.out, want + "|old");
 }
 
-// Hundreds of megabytes in one line, made here rather than kept in the
-// tree: the whole line is the version, or, without a closing bracket, it
-// is passed over for the next line's.
-TEST_F(ParseChangelogTest, HugeSingleLine) {
-  constexpr std::size_t kMegabytes = 300;
-  const std::string megabyte(std::size_t{1} << 20, 'x');
-  auto write = [&](const std::string& name, std::string_view tail) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << "## [";
-    for (std::size_t i = 0; i < kMegabytes; ++i) out << megabyte;
-    out << tail;
-    return path;
-  };
+// CPU time that this thread has used, in seconds.
+double ThreadSeconds() {
+  timespec t = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
+// What one call cost: the memory it asked for in all, and its CPU time.
+struct Cost {
+  std::uint64_t bytes = 0;
+  double seconds = 0;
+};
+
+// One line of kib KiB of x after "## [", then tail: the whole line is the
+// version, or, without a closing bracket, it is passed over for the next
+// line's. Through a regular file, whose size is known in advance, or
+// through a FIFO, read until its end.
+Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
+                      const std::string& tail, bool fifo) {
+  std::string content = "## [";
+  content.append(kib << 10, 'x');
+  content += tail;
+  const bool closed = tail == "]";
+  const std::string want = closed         ? content.substr(4, kib << 10)
+                           : tail.empty() ? ""
+                                          : "1.0";
+  const std::string what = std::to_string(kib) + " KiB, then " +
+                           ::testing::PrintToString(tail) +
+                           (fifo ? " through a FIFO" : "");
+  const std::string name = "long" + std::to_string(test.files++);
+  const std::string file = fifo ? test.Fifo(name) : test.Write(name, content);
+  const auto writer = fifo ? FifoWriter(file, content) : nullptr;
   Imprex s;
-  EXPECT_EQ(s.ParseChangelog(write("closed", "]")), Error());
-  EXPECT_EQ(s.ChangelogVersion.size(), kMegabytes << 20);
-  EXPECT_EQ(s.ChangelogVersion.find_first_not_of('x'), std::string::npos);
-  EXPECT_EQ(s.ParseChangelog(write("open", "")), kNoVersion);
-  EXPECT_EQ(s.ChangelogVersion, "");
-  EXPECT_EQ(s.ParseChangelog(write("next", "\n## [1.0]")), Error());
-  EXPECT_EQ(s.ChangelogVersion, "1.0");
+  const std::uint64_t bytes_before = allocated;
+  const double before = ThreadSeconds();
+  const Error err = s.ParseChangelog(file);
+  Cost cost{allocated - bytes_before, ThreadSeconds() - before};
+  if (writer != nullptr) writer->Wait();
+  EXPECT_EQ(err, tail.empty() ? kNoVersion : Error()) << what;
+  EXPECT_TRUE(s.ChangelogVersion == want)
+      << what << ": a version of " << s.ChangelogVersion.size() << " bytes";
+  return cost;
+}
+
+// A line of 8 MiB costs in proportion to its length. Its memory is
+// counted exactly: at most eight bytes a byte (the file, a FIFO's doubling
+// buffer, the version), where a buffer grown by a fixed step asks for 64
+// bytes a byte. Its CPU time, against that of a line of 512 KiB, sixteen
+// times shorter, is measured at 9 to 60 times here (caches and the
+// matcher's state cache make long lines dearer per byte); under 128 leaves
+// room for a loaded machine and still fails cost that grows with the
+// square of the length, 256 times. The least time of up to three rounds
+// counts, so that a round slowed by the machine's other work does not.
+TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
+  const struct {
+    std::string tail;
+    bool fifo;
+  } cases[] = {
+      {"]", false},
+      {"", false},
+      {"\n## [1.0]", false},
+      {"]", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what =
+        ::testing::PrintToString(c.tail) + (c.fifo ? " through a FIFO" : "");
+    double small = 1e9, large = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      const Cost one = ParseOneLongLine(*this, 512, c.tail, c.fifo);
+      const Cost eight = ParseOneLongLine(*this, 8192, c.tail, c.fifo);
+      small = std::min(small, one.seconds);
+      large = std::min(large, eight.seconds);
+      if (round == 0) {
+        EXPECT_LE(eight.bytes, std::uint64_t{8 * 8} << 20) << what;
+      }
+      if (large < 128 * small) break;
+    }
+    EXPECT_LT(large, 128 * small) << what << ": " << small << " s for 512 KiB, "
+                                  << large << " s for 8 MiB";
+  }
 }
 
 // Random bytes, NULs and bytes that are not UTF-8 among them, with pieces

@@ -104,13 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuoteCase{"\x1f\x20", R"("\x1f ")"},
         QuoteCase{"\x7e\x7f", R"("~\u007f")"},
-        QuoteCase{"\xc2\x80", R"("\u0080")"},          // U+0080, two bytes
+        QuoteCase{"\xc2\x80", R"("\u0080")"},  // U+0080, two bytes
         QuoteCase{"\xc2\x9f\xc2\xa0\xc2\xa1", "\"\\u009f\\u00a0\u00a1\""},
         QuoteCase{"\xdf\xbf\xe0\xa0\x80", "\"\u07ff\u0800\""},  // two and three
-        QuoteCase{"\xed\x9f\xbf", R"("\ud7ff")"},      // before the surrogates
-        QuoteCase{"\xee\x80\x80", R"("\ue000")"},      // after them
-        QuoteCase{"\xef\xbf\xbf", R"("\uffff")"},      // last of four digits
-        QuoteCase{"\xf0\x90\x80\x80", "\"\U00010000\""},  // four bytes, printable
+        QuoteCase{"\xed\x9f\xbf", R"("\ud7ff")"},  // before the surrogates
+        QuoteCase{"\xee\x80\x80", R"("\ue000")"},  // after them
+        QuoteCase{"\xef\xbf\xbf", R"("\uffff")"},  // last of four digits
+        QuoteCase{"\xf0\x90\x80\x80",
+                  "\"\U00010000\""},  // four bytes, printable
         QuoteCase{"\xf0\x90\x80\x8c", R"("\U0001000c")"}));  // first of 8
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST(WriteAll, RetriesAWriteThatASignalInterrupted) {
   const std::string text = "kaz42";
   const std::string read = WriteThroughASignal(first, text);
   EXPECT_EQ(read.size(), first.size() + text.size());
-  EXPECT_TRUE(read == first + text) << "the text after the full pipe: "
-                                    << read.substr(first.size());
+  EXPECT_TRUE(read == first + text)
+      << "the text after the full pipe: " << read.substr(first.size());
 }
 
 // The pipe takes what fits and the write sleeps for room; the signal makes

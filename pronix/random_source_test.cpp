@@ -82,7 +82,8 @@ TEST(RandomSource, DrawsFromSeveralThreadsShareOneSequence) {
   for (std::thread& t : threads) t.join();
 
   std::vector<std::uint64_t> got;
-  for (const auto& mine : drawn) got.insert(got.end(), mine.begin(), mine.end());
+  for (const auto& mine : drawn)
+    got.insert(got.end(), mine.begin(), mine.end());
   std::sort(got.begin(), got.end());
   std::vector<std::uint64_t> missing;
   std::set_difference(want.begin(), want.end(), got.begin(), got.end(),

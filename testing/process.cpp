@@ -119,12 +119,14 @@ Process::Process(const Command& command)
   for (int s : command.blocked) sigaddset(&blocked, s);
   const std::vector<int> ignored = command.ignored;
 
-  Start([&] {
-    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-    for (int s : ignored) signal(s, SIG_IGN);
-    sigprocmask(SIG_SETMASK, &blocked, nullptr);
-    execve(path.c_str(), argv.data(), envp.data());
-  });
+  Start(
+      [&] {
+        for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+        for (int s : ignored) signal(s, SIG_IGN);
+        sigprocmask(SIG_SETMASK, &blocked, nullptr);
+        execve(path.c_str(), argv.data(), envp.data());
+      },
+      true);
 }
 
 Process::Process(const std::function<int()>& body,
@@ -133,19 +135,22 @@ Process::Process(const std::function<int()>& body,
       out_sink_(Sink::kCapture),
       err_sink_(Sink::kCapture),
       limit_(limit) {
-  Start([&] {
-    const int status = body();
-    _exit(status);
-  });
+  Start(
+      [&] {
+        const int status = body();
+        _exit(status);
+      },
+      false);
 }
 
-void Process::Start(const std::function<void()>& child) {
+void Process::Start(const std::function<void()>& child, bool execs) {
   deadline_ = Clock::now() + limit_;
   const int out = OpenSink(out_sink_, &out_);
   const int err = OpenSink(err_sink_, &err_);
-  // Carries the errno of a failed exec; closed by a successful one.
+  // Carries the errno of a failed exec; closed by a successful one. Code
+  // that runs without exec would hold it open until it ends.
   int report[2] = {-1, -1};
-  const bool reporting = pipe2(report, O_CLOEXEC) == 0;
+  const bool reporting = execs && pipe2(report, O_CLOEXEC) == 0;
   const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   pid_ = fork();
@@ -267,8 +272,8 @@ Result Process::Wait() {
     kill(pid_, SIGKILL);
     Reap(0);  // bounded: nothing outlives SIGKILL for long
     result_.timed_out = true;
-    ADD_FAILURE() << name_ << " was killed after running for "
-                  << limit_.count() << " ms; standard error: "
+    ADD_FAILURE() << name_ << " was killed after running for " << limit_.count()
+                  << " ms; standard error: "
                   << ::testing::PrintToString(result_.err);
   }
   Abandon();

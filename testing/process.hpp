@@ -79,7 +79,7 @@ class Process {
   Result Wait();
 
  private:
-  void Start(const std::function<void()>& child);
+  void Start(const std::function<void()>& child, bool execs);
   // Reads what is ready until done() holds, both streams are closed, or
   // the deadline passes; false on the deadline.
   bool Pump(const std::function<bool()>& done);
