@@ -3,17 +3,17 @@
 // its usage text, so a new or renamed option that the documents miss, or
 // a changed description, fails here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/process.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace {
 
@@ -25,22 +25,18 @@ const std::string kManual = kSource + "/doc/pronix.1";
 using Options = std::map<std::string, std::string>;
 
 struct Output {
-  std::string output;
-  int status = -1;  // exit status, -1 when the shell did not exit normally
+  std::string output;  // standard output, then standard error
+  int status = -1;     // exit status, -1 when it did not exit
 };
 
-// Runs a shell command line and collects what it writes to standard output.
-Output Shell(const std::string& command) {
-  Output r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
-    r.output.append(buf, n);
-  }
-  const int ws = pclose(pipe);
-  if (ws != -1 && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
-  return r;
+// Runs a program and collects what it writes; with out_too false, only its
+// standard error.
+Output Program(const std::string& program, std::vector<std::string> args,
+               bool out_too = true) {
+  harness::Command c = harness::Args(program, std::move(args));
+  if (!out_too) c.out = harness::Sink::kNull;
+  const harness::Result r = harness::Run(c);
+  return {r.out + r.err, r.status};
 }
 
 // Single-quotes a word for the shell.
@@ -50,16 +46,7 @@ std::string Q(const std::string& s) {
   return out + "'";
 }
 
-bool HaveProgram(const std::string& name) {
-  return Shell("command -v " + Q(name) + " >/dev/null 2>&1").status == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using harness::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -78,7 +65,7 @@ std::string Lower(std::string s) {
 // after a tab on the same line or on the next, maybe with a default
 // suffix, which is not part of the description.
 Options Registered() {
-  const Output help = Shell(Q(kBinary) + " -h 2>&1");
+  const Output help = Program(kBinary, {"-h"});
   EXPECT_EQ(help.status, 2) << help.output;
   const std::vector<std::string> lines = Lines(help.output);
   const std::regex head(R"(  -([^ \t]+)( int)?(\t(.*))?)");
@@ -177,11 +164,10 @@ TEST(Manual, HasTheUsualSectionsInOrder) {
 // groff and man-db come with the build dependencies, so a missing one is a
 // failure, not a skip.
 TEST(Manual, RendersWithoutWarnings) {
-  const Output groff = Shell("groff -man -ww -z " + Q(kManual) + " 2>&1");
+  const Output groff = Program("groff", {"-man", "-ww", "-z", kManual});
   EXPECT_EQ(groff.status, 0) << groff.output;
   EXPECT_EQ(groff.output, "");
-  const Output man =
-      Shell("man --warnings -l " + Q(kManual) + " 2>&1 >/dev/null");
+  const Output man = Program("man", {"--warnings", "-l", kManual}, false);
   EXPECT_EQ(man.status, 0) << man.output;
   EXPECT_EQ(man.output, "");
 }
@@ -221,8 +207,10 @@ TEST_P(CompletionFile, OffersEveryRegisteredOptionWithItsDescription) {
 // A shell that is not installed cannot check the syntax; bash always is.
 TEST_P(CompletionFile, ParsesInItsShell) {
   const std::string shell = GetParam().shell;
-  if (!HaveProgram(shell)) GTEST_SKIP() << shell << " is not installed";
-  const Output r = Shell(shell + " -n " + Q(Path()) + " 2>&1");
+  if (harness::FindProgram(shell).empty()) {
+    GTEST_SKIP() << shell << " is not installed";
+  }
+  const Output r = Program(shell, {"-n", Path()});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
 }
@@ -240,9 +228,9 @@ std::string BashOffers(const std::string& line) {
       " && complete -p pronix >/dev/null && COMP_LINE=" + Q(line) +
       " && COMP_POINT=${#COMP_LINE} && _pronix && "
       "printf '%s\\n' \"${COMPREPLY[@]}\"";
-  const Output r = Shell("bash -c " + Q(script));
-  EXPECT_EQ(r.status, 0) << line;
-  return r.output;
+  const harness::Result r = harness::Run(harness::Args("bash", {"-c", script}));
+  EXPECT_EQ(r.status, 0) << line << ": " << r.err;
+  return r.out;
 }
 
 TEST(BashCompletion, OffersTheOptionsThatCanStandThere) {
