@@ -2,35 +2,19 @@
 // checks what they write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <pronix/imprex.hpp>
 #include <string>
 #include <vector>
 
-#include <pronix/imprex.hpp>
-
-extern char** environ;
+#include "testing/process.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace {
 
-struct Result {
-  int status = -1;  // exit status, -1 when it did not exit
-  std::string out, err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using harness::ReadFile;
+using harness::Result;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -39,45 +23,15 @@ bool Exists(const std::string& path) {
 
 class Spawner : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = testing::TempDir() + "imprex_gen_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
   std::string Write(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return dir_.Write(name, content);
   }
 
   Result Run(std::vector<std::string> args) {
-    const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    Result r;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << args[0];
-      return r;
-    }
-    int status;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    harness::Command c;
+    c.program = args.at(0);
+    c.argv = std::move(args);
+    return harness::Run(c);
   }
 
   // imprex-gen with a changelog of the given text.
@@ -88,9 +42,9 @@ class Spawner : public ::testing::Test {
                 Output()});
   }
 
-  std::string Output() const { return dir_ + "/build_imprex.cpp"; }
+  std::string Output() const { return dir_.Path("build_imprex.cpp"); }
 
-  std::string dir_;
+  harness::TempDir dir_;
 };
 
 using ImprexGen = Spawner;
@@ -119,7 +73,7 @@ TEST_F(ImprexGen, WritesTheUnit) {
   const std::string revision = Write("revision", "0abc123\n");
   const Result f =
       Run({IMPREX_GEN_BINARY, "--package", "main", "--revision-file", revision,
-           "--changelog", dir_ + "/CHANGELOG.md", "--output", Output()});
+           "--changelog", dir_.Path("CHANGELOG.md"), "--output", Output()});
   EXPECT_EQ(f.status, 0);
   EXPECT_EQ(f.err, "");
   EXPECT_EQ(ReadFile(Output()), kUnit);
@@ -194,7 +148,7 @@ TEST_F(ImprexGen, RefusesPackagesThatAreNoName) {
 }
 
 TEST_F(ImprexGen, RefusesUnreadableChangelogs) {
-  const std::string missing = dir_ + "/none.md";
+  const std::string missing = dir_.Path("none.md");
   const Result r =
       Run({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
            "--changelog", missing, "--output", Output()});
@@ -233,14 +187,11 @@ TEST_F(ImprexGen, RefusesBadArguments) {
 // The revision the build stamps: that of the checkout holding the sources,
 // or the fallback in a tree without git.
 std::string ExpectedRevision() {
-  FILE* git =
-      popen("git -C '" PRONIX_SOURCE_DIR "' rev-parse HEAD 2>/dev/null", "r");
-  std::string head;
-  if (git != nullptr) {
-    char buf[64];
-    while (fgets(buf, sizeof buf, git) != nullptr) head += buf;
-    if (pclose(git) != 0) head.clear();
-  }
+  harness::Command git =
+      harness::Args("git", {"-C", PRONIX_SOURCE_DIR, "rev-parse", "HEAD"});
+  git.err = harness::Sink::kNull;
+  const Result r = harness::Run(git);
+  const std::string head = r.status == 0 ? r.out : "";
   return head.size() >= 7 ? head.substr(0, 7) : PRONIX_FALLBACK_REVISION;
 }
 
