@@ -4,11 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <pronix/flag.hpp>
 #include <string>
 #include <string_view>
 
-#include <pronix/flag.hpp>
 #include "flag/quote.hpp"
+#include "testing/command_options.hpp"
 
 namespace {
 
@@ -17,19 +18,12 @@ namespace {
 void BM_ParseCommandLine(benchmark::State& state) {
   constexpr std::array<std::string_view, 4> args = {"-p", "4", "-d", "3"};
   for (auto _ : state) {
-    bool show = false, verbose = false, repeat = false;
-    std::int64_t prefix = 3, digits = 2;
+    harness::CommandValues values;
     flag::FlagSet set("pronix", flag::ErrorHandling::kContinue);
-    set.Bool(&show, "v", "Print version and exit");
-    set.Bool(&verbose, "vv", "Print version with details and exit");
-    set.Int64(&prefix, "p", "number of letters starting the word");
-    set.Int64(&digits, "d", "number of digits after prefix");
-    set.Bool(&repeat, "r",
-             "repeat generating words until interrupted with ctrl+c");
+    harness::AddCommandOptions(set, values);
     auto outcome = set.Parse(args);
     benchmark::DoNotOptimize(outcome);
-    benchmark::DoNotOptimize(prefix);
-    benchmark::DoNotOptimize(digits);
+    benchmark::DoNotOptimize(values);
   }
 }
 BENCHMARK(BM_ParseCommandLine);

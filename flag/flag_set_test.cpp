@@ -1,14 +1,16 @@
-#include <pronix/flag.hpp>
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <pronix/flag.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/capture.hpp"
+#include "testing/command_options.hpp"
 
 namespace flag {
 namespace {
@@ -27,34 +29,12 @@ Outcome Classify(const Error& err) {
 }
 using Args = std::vector<std::string_view>;
 
-constexpr std::string_view kCommandUsage =
-    "Usage of ./pronix:\n"
-    "  -d int\n"
-    "    \tnumber of digits after prefix (default 2)\n"
-    "  -p int\n"
-    "    \tnumber of letters starting the word (default 3)\n"
-    "  -r\trepeat generating words until interrupted with ctrl+c\n"
-    "  -v\tPrint version and exit\n"
-    "  -vv\n"
-    "    \tPrint version with details and exit\n";
+const std::string kCommandUsage = harness::CommandUsage("./pronix");
 
 // The command's own five options, registered in the command's order.
-struct CommandOptions {
-  bool show = false;
-  bool verbose = false;
-  std::int64_t prefix = 3;
-  std::int64_t digits = 2;
-  bool repeat = false;
+struct CommandOptions : harness::CommandValues {
   FlagSet set{"./pronix", ErrorHandling::kContinue};
-
-  CommandOptions() {
-    set.Bool(&show, "v", "Print version and exit");
-    set.Bool(&verbose, "vv", "Print version with details and exit");
-    set.Int64(&prefix, "p", "number of letters starting the word");
-    set.Int64(&digits, "d", "number of digits after prefix");
-    set.Bool(&repeat, "r",
-             "repeat generating words until interrupted with ctrl+c");
-  }
+  CommandOptions() { harness::AddCommandOptions(set, *this); }
 };
 
 // Names a case readably, with control bytes escaped.
@@ -277,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   CommandOptions o;
-  const Outcome outcome = Classify(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}));
+  const Outcome outcome =
+      Classify(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}));
   EXPECT_EQ(outcome.kind, Kind::kError);
   EXPECT_EQ(o.prefix, 7);
   EXPECT_TRUE(o.repeat);
@@ -327,43 +308,14 @@ TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
   EXPECT_TRUE(o.set.Args().empty());
 }
 
-// Points fd 2 at a temporary file for the life of the object.
-class StderrCapture {
- public:
-  StderrCapture() : file_(std::tmpfile()), saved_(::dup(STDERR_FILENO)) {
-    ::dup2(::fileno(file_), STDERR_FILENO);
-  }
-  ~StderrCapture() {
-    Restore();
-    std::fclose(file_);
-  }
-  std::string Text() {
-    Restore();
-    std::string out;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
-    return out;
-  }
-
- private:
-  void Restore() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-      saved_ = -1;
-    }
-  }
-  std::FILE* file_;
-  int saved_;
-};
-
 TEST(FlagSetTest, ContinueWritesNothing) {
   CommandOptions o;
-  StderrCapture capture;
+  harness::Capture capture(STDERR_FILENO);
   EXPECT_EQ(Classify(o.set.Parse(Args{"-x"})).kind, Kind::kError);
   EXPECT_EQ(Classify(o.set.Parse(Args{"-h"})).kind, Kind::kHelp);
   EXPECT_EQ(Classify(o.set.Parse(Args{"-r"})).kind, Kind::kOk);
-  EXPECT_EQ(capture.Text(), "");
+  capture.Restore();
+  EXPECT_EQ(capture.Take(), "");
 }
 
 // ---- Usage text -------------------------------------------------------------
@@ -375,15 +327,9 @@ TEST(UsageTest, CommandOptions) {
 
 TEST(UsageTest, DoesNotDependOnRegistrationOrderOrParsedValues) {
   CommandOptions o;
-  bool show = false, verbose = false, repeat = false;
-  std::int64_t prefix = 3, digits = 2;
+  harness::CommandValues values;
   FlagSet reversed("./pronix", ErrorHandling::kContinue);
-  reversed.Bool(&repeat, "r",
-                "repeat generating words until interrupted with ctrl+c");
-  reversed.Int64(&digits, "d", "number of digits after prefix");
-  reversed.Int64(&prefix, "p", "number of letters starting the word");
-  reversed.Bool(&verbose, "vv", "Print version with details and exit");
-  reversed.Bool(&show, "v", "Print version and exit");
+  harness::AddCommandOptions(reversed, values, true);
   EXPECT_EQ(reversed.Usage(), kCommandUsage);
 
   // Defaults are taken at registration, not from the current values.
@@ -478,14 +424,9 @@ TEST(ExitDeathTest, ErrorWritesMessageThenUsage) {
 TEST(ExitDeathTest, HelpWritesUsageOnly) {
   EXPECT_EXIT(
       {
-        CommandOptions o;
+        harness::CommandValues values;
         FlagSet set("./pronix", ErrorHandling::kExit);
-        set.Bool(&o.show, "v", "Print version and exit");
-        set.Bool(&o.verbose, "vv", "Print version with details and exit");
-        set.Int64(&o.prefix, "p", "number of letters starting the word");
-        set.Int64(&o.digits, "d", "number of digits after prefix");
-        set.Bool(&o.repeat, "r",
-                 "repeat generating words until interrupted with ctrl+c");
+        harness::AddCommandOptions(set, values);
         set.Parse(Args{"--help"});
       },
       ::testing::ExitedWithCode(2), Exactly(kCommandUsage));

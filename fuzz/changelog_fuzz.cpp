@@ -5,21 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <pronix/imprex.hpp>
 #include <string>
 #include <string_view>
 
-#include <pronix/imprex.hpp>
 #include "changelog/changelog_scan_testing.hpp"
-
-namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "changelog_fuzz: %s: [%.*s]\n", what,
-               static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz/fail.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

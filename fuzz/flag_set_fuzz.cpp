@@ -9,28 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <pronix/flag.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <pronix/flag.hpp>
 #include "flag/quote.hpp"
+#include "fuzz/fail.hpp"
+#include "testing/command_options.hpp"
 
 namespace {
 
 enum class Kind { kOk, kHelp, kError };
 
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "flag_set_fuzz: %s: [%.*s]\n", what,
-               static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
-
-struct Values {
-  bool v = false, vv = false, r = false;
-  std::int64_t p = 3, d = 2;
-  bool operator==(const Values&) const = default;
-};
+using Values = harness::CommandValues;
 
 struct Outcome {
   Kind kind = Kind::kOk;
@@ -103,12 +95,12 @@ Outcome Model(const std::vector<std::string_view>& args) {
       name = name.substr(0, eq);
       has_value = true;
     }
-    bool* b = name == "v"    ? &o.values.v
-              : name == "vv" ? &o.values.vv
-              : name == "r"  ? &o.values.r
+    bool* b = name == "v"    ? &o.values.show
+              : name == "vv" ? &o.values.verbose
+              : name == "r"  ? &o.values.repeat
                              : nullptr;
-    std::int64_t* n = name == "p"   ? &o.values.p
-                      : name == "d" ? &o.values.d
+    std::int64_t* n = name == "p"   ? &o.values.prefix
+                      : name == "d" ? &o.values.digits
                                     : nullptr;
     if (b == nullptr && n == nullptr) {
       if (name == "h" || name == "help") {
@@ -197,16 +189,6 @@ int MatchingForms(std::string_view m,
   return forms;
 }
 
-constexpr std::string_view kEntries =
-    "  -d int\n"
-    "    \tnumber of digits after prefix (default 2)\n"
-    "  -p int\n"
-    "    \tnumber of letters starting the word (default 3)\n"
-    "  -r\trepeat generating words until interrupted with ctrl+c\n"
-    "  -v\tPrint version and exit\n"
-    "  -vv\n"
-    "    \tPrint version with details and exit\n";
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -224,17 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   Values got;
   flag::FlagSet set(name, flag::ErrorHandling::kContinue);
-  set.Bool(&got.v, "v", "Print version and exit");
-  set.Bool(&got.vv, "vv", "Print version with details and exit");
-  set.Int64(&got.p, "p", "number of letters starting the word");
-  set.Int64(&got.d, "d", "number of digits after prefix");
-  set.Bool(&got.r, "r",
-           "repeat generating words until interrupted with ctrl+c");
+  harness::AddCommandOptions(set, got);
   const flag::Error err = set.Parse(args);
   const struct {
     Kind kind;
     std::string message;
-  } outcome = {err.ok()                                 ? Kind::kOk
+  } outcome = {err.ok()                                ? Kind::kOk
                : err == flag::FlagSet::HelpRequested() ? Kind::kHelp
                                                        : Kind::kError,
                err == flag::FlagSet::HelpRequested() ? "" : err.message()};
@@ -256,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       break;
   }
-  if (set.Usage() != "Usage of " + name + ":\n" + std::string(kEntries)) {
+  if (set.Usage() != harness::CommandUsage(name)) {
     Fail("usage differs", set.Usage());
   }
   return 0;

@@ -12,14 +12,9 @@
 #include <string_view>
 
 #include "flag/quote.hpp"
+#include "fuzz/fail.hpp"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "quote_fuzz: %s: [%.*s]\n", what,
-               static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
 
 // The valid UTF-8 sequence at the start of s, or 0 when there is none.
 // Overlong forms, surrogates and values past U+10FFFF are refused here too,

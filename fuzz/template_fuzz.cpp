@@ -6,19 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <pronix/imprex.hpp>
 #include <string>
 #include <string_view>
 
-#include <pronix/imprex.hpp>
+#include "fuzz/fail.hpp"
 #include "imprex/template.hpp"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "template_fuzz: %s: [%.*s]\n", what,
-               static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
 
 // Field texts that look like actions, or are not text at all, must come
 // out unchanged.

@@ -1,15 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <pronix/flag.hpp>
 #include <pronix/imprex.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imprex/internal.hpp"
+#include "testing/capture.hpp"
 
 namespace imprex {
 namespace {
@@ -22,8 +20,7 @@ void RecordExit(int status) { exits.push_back(status); }
 class AsFlaggedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(pipe2(fds_, O_NONBLOCK), 0);
-    old_output_ = internal::SetOutputForTesting(fds_[1]);
+    old_output_ = internal::SetOutputForTesting(output_.fd());
     old_exit_ = internal::SetExitForTesting(&RecordExit);
     exits.clear();
     Show = Verbose = false;
@@ -32,18 +29,11 @@ class AsFlaggedTest : public ::testing::Test {
     internal::SetOutputForTesting(old_output_);
     internal::SetExitForTesting(old_exit_);
     Show = Verbose = false;
-    close(fds_[0]);
-    close(fds_[1]);
   }
-  std::string Output() {
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds_[0], buf, sizeof buf)) > 0) out.append(buf, n);
-    return out;
-  }
+  // What the package printed since the last call.
+  std::string Output() { return output_.Take(); }
 
-  int fds_[2];
+  harness::Capture output_;
   int old_output_;
   internal::ExitFunction old_exit_;
 };

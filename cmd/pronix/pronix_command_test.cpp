@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/command_usage.hpp"
+#include "testing/command_options.hpp"
 #include "testing/process.hpp"
 
 namespace {
