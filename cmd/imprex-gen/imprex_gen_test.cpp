@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/build_unit.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -50,19 +51,7 @@ class Spawner : public ::testing::Test {
 using ImprexGen = Spawner;
 
 const std::string kUnit =
-    "namespace main_package {}\n"
-    "\n"
-    "#include <pronix/imprex.hpp>\n"
-    "\n"
-    "[[gnu::constructor]] static void install() {\n"
-    "    static imprex::Imprex s{\n"
-    "\t    .Package = \"main\",\n"
-    "\t    .Revision = \"0abc123\",\n"
-    "\t    .ChangelogVersion = \"2.0.1\",\n"
-    "    };\n"
-    "    imprex::Use(s);\n"
-    "}\n"
-    "\n";
+    harness::ExpectedBuildUnit("main", "0abc123", "2.0.1");
 
 TEST_F(ImprexGen, WritesTheUnit) {
   const Result r = Generate("# Log\n## [2.0.1] - today\n", "main", "0abc123");
