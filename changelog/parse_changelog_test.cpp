@@ -228,7 +228,7 @@ TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
       {"]", false},
       {"", false},
       {"\n## [1.0]", false},
-      {"]", true},
+      {"", true},
   };
   for (const auto& c : cases) {
     const std::string what =
