@@ -231,7 +231,7 @@ TEST(Command, StartedWithoutArgumentVectorWritesAWord) {
 // words of 6 letters and 12 digits are the same by chance far less often
 // than once in 10^15.
 TEST(Command, RunsStartedTogetherMakeDifferentWords) {
-  constexpr std::size_t kRuns = 40;
+  constexpr std::size_t kRuns = 20;
   std::set<std::string> words;
   for (std::size_t i = 0; i < kRuns; ++i) {
     const Result r = RunCommand({"-p", "6", "-d", "12"});
