@@ -33,9 +33,9 @@ fail() {
 # output byte for byte, "$rc" its status.
 run() {
   rc=0
-  out=$(timeout 10 "$@"; echo x) || rc=$?
+  # The x keeps trailing line breaks from being stripped.
+  out=$(timeout 10 "$@" && echo x || { status=$?; echo x; exit $status; }) || rc=$?
   out=${out%x}
-  # timeout's own status when the program's was lost
   [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
 }
 
