@@ -11,6 +11,7 @@
 # targets named flag and imprex.
 #
 # Usage: examples/test.sh [STATIC_BUILD]   (work files go to build/examples)
+# ROUTES="static shared subdirectory fetch" (the default) picks the routes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/examples"
@@ -42,6 +43,9 @@ run() {
 changelog_version() {
   sed -n 's/^## \[\(.*\)\].*$/\1/p' "$1" | head -n 1
 }
+
+routes=" ${ROUTES:-static shared subdirectory fetch} "
+want() { [[ $routes == *" $1 "* ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
 pronix_version=$(changelog_version "$root/CHANGELOG.md")
@@ -138,63 +142,85 @@ check_parent() {
     fail "$build: libhello_greeting.so needs a shared pronix"
 }
 
-echo "== installed package, static"
-if [[ -z $static_build ]]; then
-  static_build="$work/pronix-static"
-  cmake -S "$root" -B "$static_build" "${generator[@]}" -DBUILD_TESTING=OFF >/dev/null
-  build "$static_build"
+if want static; then
+  echo "== installed package, static"
+  if [[ -z $static_build ]]; then
+    static_build="$work/pronix-static"
+    cmake -S "$root" -B "$static_build" "${generator[@]}" -DBUILD_TESTING=OFF >/dev/null
+    build "$static_build"
+  fi
+  stage="$work/static.stage"
+  cmake --install "$static_build" --prefix "$stage" >/dev/null
+  check_installed "$stage" "$static_build"
+  configure_hello "$work/static" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
+  # No package registry and no system prefix: only the stage can satisfy
+  # find_package.
+  found=$(sed -n 's/^pronix_DIR:PATH=//p' "$work/static/CMakeCache.txt")
+  [[ $found == "$stage/"*/cmake/pronix ]] || fail "the package came from $found"
+  build "$work/static"
+  check_hello "$work/static"
+
+  # A keyword that imprex_add_build_unit does not know stops the configure.
+  mkdir -p "$work/keyword"
+  cat >"$work/keyword/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.25)
+project(keyword LANGUAGES NONE)
+find_package(pronix CONFIG REQUIRED)
+add_custom_target(app)
+imprex_add_build_unit(TARGET app PACKAGE main CHANGELOG CHANGELOG.md SOURCES a.cpp)
+END
+  ! cmake -S "$work/keyword" -B "$work/keyword/build" "-DCMAKE_PREFIX_PATH=$stage" \
+    >"$work/keyword.log" 2>&1 || fail "an unknown keyword was accepted"
+  grep -q 'unknown arguments: SOURCES;a.cpp' "$work/keyword.log" ||
+    { cat "$work/keyword.log"; fail "an unknown keyword failed for another reason"; }
 fi
-stage="$work/static.stage"
-cmake --install "$static_build" --prefix "$stage" >/dev/null
-check_installed "$stage" "$static_build"
-configure_hello "$work/static" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
-# No package registry and no system prefix: only the stage can satisfy
-# find_package.
-found=$(sed -n 's/^pronix_DIR:PATH=//p' "$work/static/CMakeCache.txt")
-[[ $found == "$stage/"*/cmake/pronix ]] || fail "the package came from $found"
-build "$work/static"
-check_hello "$work/static"
 
-echo "== installed package, shared"
-tree="$work/pronix-shared"
-cmake -S "$root" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
-  -DBUILD_SHARED_LIBS=ON >/dev/null
-build "$tree"
-stage="$work/shared.stage"
-cmake --install "$tree" --prefix "$stage" >/dev/null
-check_installed "$stage" "$tree" shared
-needed=$(readelf -d "$stage/bin/pronix")
-[[ $needed == *'NEEDED'*'libpronix.so.'* ]] || fail "bin/pronix is not linked with the shared libraries: $needed"
-[[ $needed != *'NEEDED'*'libre2'* ]] || fail "bin/pronix needs RE2: $needed"
-configure_hello "$work/shared" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
-build "$work/shared"
-[[ $(readelf -d "$work/shared/hello") == *'NEEDED'*'libpronix_imprex.so.'* ]] ||
-  fail "hello is not linked with the shared libraries"
-# The libraries' start-up runs at load time, before hello's build unit
-# installs its record: -v must show hello's version, not an empty one.
-check_hello "$work/shared"
+if want shared; then
+  echo "== installed package, shared"
+  tree="$work/pronix-shared"
+  cmake -S "$root" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
+    -DBUILD_SHARED_LIBS=ON >/dev/null
+  build "$tree"
+  stage="$work/shared.stage"
+  cmake --install "$tree" --prefix "$stage" >/dev/null
+  check_installed "$stage" "$tree" shared
+  needed=$(readelf -d "$stage/bin/pronix")
+  [[ $needed == *'NEEDED'*'libpronix.so.'* ]] || fail "bin/pronix is not linked with the shared libraries: $needed"
+  [[ $needed != *'NEEDED'*'libre2'* ]] || fail "bin/pronix needs RE2: $needed"
+  configure_hello "$work/shared" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
+  build "$work/shared"
+  [[ $(readelf -d "$work/shared/hello") == *'NEEDED'*'libpronix_imprex.so.'* ]] ||
+    fail "hello is not linked with the shared libraries"
+  # The libraries' start-up runs at load time, before hello's build unit
+  # installs its record: -v must show hello's version, not an empty one.
+  check_hello "$work/shared"
+fi
 
-echo "== add_subdirectory"
-configure_hello "$work/subdirectory" -DHELLO_PRONIX=subdirectory \
-  "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off
-build "$work/subdirectory"
-check_hello "$work/subdirectory"
-check_parent "$work/subdirectory"
+if want subdirectory; then
+  echo "== add_subdirectory"
+  configure_hello "$work/subdirectory" -DHELLO_PRONIX=subdirectory \
+    "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off
+  build "$work/subdirectory"
+  check_hello "$work/subdirectory"
+  check_parent "$work/subdirectory"
+fi
 
-echo "== FetchContent from a local clone"
-head=$(git -C "$root" rev-parse HEAD)
-git init -q --bare "$work/origin.git"
-git -C "$work/origin.git" config receive.shallowUpdate true
-git -C "$root" push -q "$work/origin.git" "HEAD:refs/heads/under-test"
-configure_hello "$work/fetch" -DHELLO_PRONIX=fetch \
-  "-DHELLO_PRONIX_GIT=file://$work/origin.git" "-DHELLO_PRONIX_TAG=$head" \
-  -DHELLO_PACKAGE=n -DHELLO_TESTS=ON
-[[ $(git -C "$work/fetch/_deps/pronix-src" rev-parse HEAD) == "$head" ]] ||
-  fail "FetchContent did not check out $head"
-build "$work/fetch"
-check_hello "$work/fetch"
-check_parent "$work/fetch" tests
-run ctest --test-dir "$work/fetch" --timeout 10
-[[ $rc -eq 0 ]] || fail "hello's own test: $out"
+if want fetch; then
+  echo "== FetchContent from a local clone"
+  head=$(git -C "$root" rev-parse HEAD)
+  git init -q --bare "$work/origin.git"
+  git -C "$work/origin.git" config receive.shallowUpdate true
+  git -C "$root" push -q "$work/origin.git" "HEAD:refs/heads/under-test"
+  configure_hello "$work/fetch" -DHELLO_PRONIX=fetch \
+    "-DHELLO_PRONIX_GIT=file://$work/origin.git" "-DHELLO_PRONIX_TAG=$head" \
+    -DHELLO_PACKAGE=n -DHELLO_TESTS=ON
+  [[ $(git -C "$work/fetch/_deps/pronix-src" rev-parse HEAD) == "$head" ]] ||
+    fail "FetchContent did not check out $head"
+  build "$work/fetch"
+  check_hello "$work/fetch"
+  check_parent "$work/fetch" tests
+  run ctest --test-dir "$work/fetch" --timeout 10
+  [[ $rc -eq 0 ]] || fail "hello's own test: $out"
+fi
 
-echo "examples/test.sh: all routes passed"
+echo "examples/test.sh: passed:$routes"
