@@ -160,16 +160,21 @@ if want static; then
   build "$work/static"
   check_hello "$work/static"
 
-  # A keyword that imprex_add_build_unit does not know stops the configure.
+  # The package answers to its own version; a keyword that
+  # imprex_add_build_unit does not know stops the configure.
   mkdir -p "$work/keyword"
   cat >"$work/keyword/CMakeLists.txt" <<'END'
 cmake_minimum_required(VERSION 3.25)
 project(keyword LANGUAGES NONE)
-find_package(pronix CONFIG REQUIRED)
+find_package(pronix ${WANTED} EXACT CONFIG REQUIRED)
+if(NOT pronix_VERSION STREQUAL WANTED)
+  message(FATAL_ERROR "pronix ${pronix_VERSION}, wanted ${WANTED}")
+endif()
 add_custom_target(app)
 imprex_add_build_unit(TARGET app PACKAGE main CHANGELOG CHANGELOG.md SOURCES a.cpp)
 END
   ! cmake -S "$work/keyword" -B "$work/keyword/build" "-DCMAKE_PREFIX_PATH=$stage" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DWANTED=${pronix_version%%[!0-9.]*}" \
     >"$work/keyword.log" 2>&1 || fail "an unknown keyword was accepted"
   grep -q 'unknown arguments: SOURCES;a.cpp' "$work/keyword.log" ||
     { cat "$work/keyword.log"; fail "an unknown keyword failed for another reason"; }
