@@ -46,7 +46,7 @@ Template::Template(std::string n) : name(std::move(n)) {}
 
 Error Template::Parse(std::string_view text) {
   std::vector<Piece> parsed;
-  int line = 1;
+  std::size_t line = 1;
   const auto fail = [&](const std::string& message) -> Error {
     return "template: " + name + ":" + std::to_string(line) + ": " + message;
   };
@@ -56,8 +56,8 @@ Error Template::Parse(std::string_view text) {
       parsed.push_back({std::string(text), nullptr});
       break;
     }
-    line +=
-        static_cast<int>(std::count(text.begin(), text.begin() + open, '\n'));
+    line += static_cast<std::size_t>(
+        std::count(text.begin(), text.begin() + open, '\n'));
     const std::size_t close = text.find(kClose, open + kOpen.size());
     if (close == std::string_view::npos) return fail("unclosed action");
 
