@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "flag/flag_set.hpp"
+#include <pronix/flag.hpp>
 #include "flag/quote.hpp"
 
 namespace {

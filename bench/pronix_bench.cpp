@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pronix/pronix.hpp"
+#include <pronix/pronix.hpp>
 #include "pronix/random_source.hpp"
 
 namespace {

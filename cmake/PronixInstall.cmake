@@ -19,11 +19,8 @@ install(FILES completions/pronix.fish
 install(FILES CHANGELOG.md LICENSE README.md
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
-# Installed archives carry the project's name: libflag.a in /usr/lib would
-# claim a name that is not ours.
-set_target_properties(flag PROPERTIES OUTPUT_NAME pronix_flag)
-set_target_properties(imprex PROPERTIES OUTPUT_NAME pronix_imprex)
-install(TARGETS pronix imprex flag imprex_gen EXPORT pronixTargets
+install(TARGETS pronix pronix_imprex pronix_changelog pronix_flag
+    pronix_imprex_gen EXPORT pronixTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/pronix"
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"

@@ -1,4 +1,4 @@
-#include "flag/flag_set.hpp"
+#include <pronix/flag.hpp>
 
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "flag/parse_int.hpp"
@@ -21,9 +22,6 @@ namespace flag {
 
 namespace {
 
-ParseOutcome Error(std::string message) {
-  return ParseOutcome{ParseOutcome::Kind::kError, std::move(message)};
-}
 
 // The only spellings accepted; "yes", "on" and the empty text are errors.
 bool ParseBool(std::string_view text, bool* out) {
@@ -61,28 +59,25 @@ std::size_t CharacterCount(std::string_view s) {
 FlagSet::FlagSet(std::string name, ErrorHandling handling)
     : name_(std::move(name)), handling_(handling) {}
 
-void FlagSet::Bool(bool* value, std::string name, std::string usage) {
+const Error& FlagSet::HelpRequested() {
+  static const Error help("flag: help requested");
+  return help;
+}
+
+void FlagSet::Add(Option option) {
   // Such a name could never be given on a command line, or would shadow an
   // option already there: both are mistakes in the program, not the input.
-  assert(IsValidName(name) && Find(name) == nullptr);
-  if (Find(name) != nullptr) return;
-  Option option;
-  option.name = std::move(name);
-  option.usage = std::move(usage);
-  option.default_text = *value ? "true" : "false";
-  option.bool_value = value;
+  assert(IsValidName(option.name) && Find(option.name) == nullptr);
+  if (Find(option.name) != nullptr) return;
   options_.push_back(std::move(option));
 }
 
+void FlagSet::Bool(bool* value, std::string name, std::string usage) {
+  Add({std::move(name), std::move(usage), *value ? "true" : "false", value});
+}
+
 void FlagSet::Int64(std::int64_t* value, std::string name, std::string usage) {
-  assert(IsValidName(name) && Find(name) == nullptr);
-  if (Find(name) != nullptr) return;
-  Option option;
-  option.name = std::move(name);
-  option.usage = std::move(usage);
-  option.default_text = std::to_string(*value);
-  option.int_value = value;
-  options_.push_back(std::move(option));
+  Add({std::move(name), std::move(usage), std::to_string(*value), value});
 }
 
 const FlagSet::Option* FlagSet::Find(std::string_view name) const {
@@ -92,8 +87,8 @@ const FlagSet::Option* FlagSet::Find(std::string_view name) const {
   return nullptr;
 }
 
-ParseOutcome FlagSet::ParseOne(std::span<const std::string_view>& rest,
-                               bool& done) {
+Error FlagSet::ParseOne(std::span<const std::string_view>& rest,
+                        bool& done) {
   if (rest.empty()) {
     done = true;
     return {};
@@ -130,19 +125,19 @@ ParseOutcome FlagSet::ParseOne(std::span<const std::string_view>& rest,
   const Option* option = Find(name);
   if (option == nullptr) {
     if (name == "h" || name == "help") {
-      return ParseOutcome{ParseOutcome::Kind::kHelp, {}};
+      return HelpRequested();
     }
     return Error("flag provided but not defined: -" + std::string(name));
   }
 
-  if (option->bool_value != nullptr) {
+  if (bool* const* flag = std::get_if<bool*>(&option->value)) {
     // A bool never takes the next argument, or "-r file" would swallow the
     // file name.
     if (!has_value) {
-      *option->bool_value = true;
+      **flag = true;
       return {};
     }
-    if (!ParseBool(value, option->bool_value)) {
+    if (!ParseBool(value, *flag)) {
       return Error("invalid boolean value " + Quote(value) + " for -" +
                    std::string(name) + ": parse error");
     }
@@ -156,27 +151,25 @@ ParseOutcome FlagSet::ParseOne(std::span<const std::string_view>& rest,
     value = rest.front();
     rest = rest.subspan(1);
   }
-  if (const IntError e = ParseInt64(value, option->int_value);
-      e != IntError::kNone) {
+  if (Error err = ParseInt64(value, std::get<std::int64_t*>(option->value));
+      !err.ok()) {
     return Error("invalid value " + Quote(value) + " for flag -" +
-                 std::string(name) + ": " + std::string(IntErrorText(e)));
+                 std::string(name) + ": " + err.message());
   }
   return {};
 }
 
-ParseOutcome FlagSet::Parse(std::span<const std::string_view> args) {
+Error FlagSet::Parse(std::span<const std::string_view> args) {
   std::span<const std::string_view> rest = args;
-  ParseOutcome outcome;
-  for (bool done = false; !done && outcome.ok();) {
-    outcome = ParseOne(rest, done);
+  Error err;
+  for (bool done = false; !done && err.ok();) {
+    err = ParseOne(rest, done);
   }
   args_.assign(rest.begin(), rest.end());
 
-  if (!outcome.ok() && handling_ == ErrorHandling::kExit) {
+  if (!err.ok() && handling_ == ErrorHandling::kExit) {
     std::string text;
-    if (outcome.kind == ParseOutcome::Kind::kError) {
-      text = outcome.message + "\n";
-    }
+    if (err != HelpRequested()) text = err.message() + "\n";
     text += Usage();
     // One write for the whole text, so the message and the usage cannot be
     // torn apart by another writer. SIGPIPE keeps its default action, so a
@@ -184,7 +177,7 @@ ParseOutcome FlagSet::Parse(std::span<const std::string_view> args) {
     WriteAll(STDERR_FILENO, text);
     std::exit(2);
   }
-  return outcome;
+  return err;
 }
 
 std::string FlagSet::Usage() const {
@@ -199,7 +192,8 @@ std::string FlagSet::Usage() const {
   std::string out = "Usage of " + name_ + ":\n";
   for (const Option* option : sorted) {
     std::string entry = "  -" + option->name;
-    if (option->int_value != nullptr) entry += " int";
+    const bool is_int = std::holds_alternative<std::int64_t*>(option->value);
+    if (is_int) entry += " int";
     // Short entries keep the text on their own line; longer ones would push
     // it past the tab stop and misalign the list.
     entry += CharacterCount(entry) <= 4 ? "\t" : "\n    \t";
@@ -207,7 +201,7 @@ std::string FlagSet::Usage() const {
       entry += c;
       if (c == '\n') entry += "    \t";
     }
-    const std::string_view zero = option->int_value != nullptr ? "0" : "false";
+    const std::string_view zero = is_int ? "0" : "false";
     if (option->default_text != zero) {
       entry += " (default " + option->default_text + ")";
     }

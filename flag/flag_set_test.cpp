@@ -1,4 +1,4 @@
-#include "flag/flag_set.hpp"
+#include <pronix/flag.hpp>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,18 @@
 namespace flag {
 namespace {
 
-using Kind = ParseOutcome::Kind;
+// What a parse came to, in the three kinds a caller tells apart.
+enum class Kind { kOk, kHelp, kError };
+struct Outcome {
+  Kind kind;
+  std::string message;  // the error's, empty otherwise
+  bool ok() const { return kind == Kind::kOk; }
+};
+Outcome Classify(const Error& err) {
+  if (err.ok()) return {Kind::kOk, ""};
+  if (err == FlagSet::HelpRequested()) return {Kind::kHelp, ""};
+  return {Kind::kError, err.message()};
+}
 using Args = std::vector<std::string_view>;
 
 constexpr std::string_view kCommandUsage =
@@ -75,7 +86,7 @@ class ParseOkTest : public ::testing::TestWithParam<OkCase> {};
 TEST_P(ParseOkTest, StoresValuesAndKeepsRest) {
   const OkCase& c = GetParam();
   CommandOptions o;
-  const ParseOutcome outcome = o.set.Parse(c.args);
+  const Outcome outcome = Classify(o.set.Parse(c.args));
   EXPECT_EQ(outcome.kind, Kind::kOk);
   EXPECT_EQ(outcome.message, "");
   EXPECT_EQ(o.prefix, c.prefix);
@@ -160,7 +171,7 @@ class ParseFailTest : public ::testing::TestWithParam<FailCase> {};
 TEST_P(ParseFailTest, ReportsOutcome) {
   const FailCase& c = GetParam();
   CommandOptions o;
-  const ParseOutcome outcome = o.set.Parse(c.args);
+  const Outcome outcome = Classify(o.set.Parse(c.args));
   EXPECT_EQ(outcome.kind, c.kind);
   EXPECT_EQ(outcome.message, c.message);
   EXPECT_FALSE(outcome.ok());
@@ -266,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   CommandOptions o;
-  const ParseOutcome outcome = o.set.Parse(Args{"-p", "7", "-r", "-d", "x"});
+  const Outcome outcome = Classify(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}));
   EXPECT_EQ(outcome.kind, Kind::kError);
   EXPECT_EQ(o.prefix, 7);
   EXPECT_TRUE(o.repeat);
@@ -349,9 +360,9 @@ class StderrCapture {
 TEST(FlagSetTest, ContinueWritesNothing) {
   CommandOptions o;
   StderrCapture capture;
-  EXPECT_EQ(o.set.Parse(Args{"-x"}).kind, Kind::kError);
-  EXPECT_EQ(o.set.Parse(Args{"-h"}).kind, Kind::kHelp);
-  EXPECT_EQ(o.set.Parse(Args{"-r"}).kind, Kind::kOk);
+  EXPECT_EQ(Classify(o.set.Parse(Args{"-x"})).kind, Kind::kError);
+  EXPECT_EQ(Classify(o.set.Parse(Args{"-h"})).kind, Kind::kHelp);
+  EXPECT_EQ(Classify(o.set.Parse(Args{"-r"})).kind, Kind::kOk);
   EXPECT_EQ(capture.Text(), "");
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include <pronix/flag.hpp>
+
 namespace flag {
 
 namespace {
@@ -21,27 +23,18 @@ unsigned DigitValue(char c, unsigned base) {
   return d < base ? d : base;
 }
 
+Error Syntax() { return Error("parse error"); }
+Error Range() { return Error("value out of range"); }
+
 }  // namespace
 
-std::string_view IntErrorText(IntError e) {
-  switch (e) {
-    case IntError::kNone:
-      return "";
-    case IntError::kSyntax:
-      return "parse error";
-    case IntError::kRange:
-      return "value out of range";
-  }
-  return "";
-}
-
-IntError ParseInt64(std::string_view text, std::int64_t* out) {
+Error ParseInt64(std::string_view text, std::int64_t* out) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return IntError::kSyntax;
+  if (text.empty()) return Syntax();
 
   unsigned base = 10;
   if (text.size() >= 3 && text[0] == '0' &&
@@ -60,23 +53,23 @@ IntError ParseInt64(std::string_view text, std::int64_t* out) {
   std::uint64_t magnitude = 0;
   for (char c : text) {
     const unsigned d = DigitValue(c, base);
-    if (d == base) return IntError::kSyntax;
-    if (magnitude > (kMax - d) / base) return IntError::kRange;
+    if (d == base) return Syntax();
+    if (magnitude > (kMax - d) / base) return Range();
     magnitude = magnitude * base + d;
   }
 
   constexpr std::uint64_t kMaxPositive =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
-    if (magnitude > kMaxPositive + 1) return IntError::kRange;
+    if (magnitude > kMaxPositive + 1) return Range();
     // Negating in unsigned arithmetic is exact modulo 2^64, and the range
     // check above leaves only results that the signed type can hold.
     *out = static_cast<std::int64_t>(~magnitude + 1);
   } else {
-    if (magnitude > kMaxPositive) return IntError::kRange;
+    if (magnitude > kMaxPositive) return Range();
     *out = static_cast<std::int64_t>(magnitude);
   }
-  return IntError::kNone;
+  return {};
 }
 
 }  // namespace flag

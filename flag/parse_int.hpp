@@ -4,22 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include <pronix/flag.hpp>
+
 namespace flag {
-
-enum class IntError {
-  kNone,
-  kSyntax,  // "parse error"
-  kRange,   // "value out of range"
-};
-
-// The reason text that error messages show for e.
-std::string_view IntErrorText(IntError e);
 
 // Parses an optional "+" or "-", then "0x"/"0X" and hexadecimal digits, a
 // leading "0" and octal digits, or decimal digits. Nothing else is allowed:
 // no blanks, no digit separators. Digits are read left to right; the first
-// problem met decides the error. On success *out holds the value; on an
-// error *out is untouched.
-IntError ParseInt64(std::string_view text, std::int64_t* out);
+// problem met decides the error, "parse error" or "value out of range". On
+// success *out holds the value; on an error *out is untouched.
+[[nodiscard]] Error ParseInt64(std::string_view text,
+                                std::int64_t* out);
 
 }  // namespace flag

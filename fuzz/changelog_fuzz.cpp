@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "imprex/changelog.hpp"
-#include "imprex/changelog_scan_testing.hpp"
+#include <pronix/imprex.hpp>
+#include "changelog/changelog_scan_testing.hpp"
 
 namespace {
 
@@ -24,17 +24,19 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const imprex::VersionResult got = imprex::NewChangelog(text).Version();
+  std::string version;
+  const imprex::Error err = imprex::NewChangelog(text).Version(&version);
   const std::optional<std::string_view> want =
       imprex::internal::ScanForVersion(text);
   if (want) {
-    if (got.err) Fail("error where a version stands", *got.err);
-    if (got.version != *want) Fail("another version", got.version);
+    if (!err.ok()) Fail("error where a version stands", err.message());
+    if (version != *want) Fail("another version", version);
   } else {
-    if (got.err != "No version found, missing \"## [VERSION]\" line") {
-      Fail("not the missing-version error", got.err.value_or("(none)"));
+    if (err.ok() ||
+        err.message() != "No version found, missing \"## [VERSION]\" line") {
+      Fail("not the missing-version error", err.message());
     }
-    if (!got.version.empty()) Fail("a version with the error", got.version);
+    if (!version.empty()) Fail("a version with the error", version);
   }
   return 0;
 }

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "flag/flag_set.hpp"
+#include <pronix/flag.hpp>
 #include "flag/quote.hpp"
 
 namespace {
 
-using Kind = flag::ParseOutcome::Kind;
+enum class Kind { kOk, kHelp, kError };
 
 [[noreturn]] void Fail(const char* what, std::string_view detail) {
   std::fprintf(stderr, "flag_set_fuzz: %s: [%.*s]\n", what,
@@ -230,7 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   set.Int64(&got.d, "d", "number of digits after prefix");
   set.Bool(&got.r, "r",
            "repeat generating words until interrupted with ctrl+c");
-  const flag::ParseOutcome outcome = set.Parse(args);
+  const flag::Error err = set.Parse(args);
+  const struct {
+    Kind kind;
+    std::string message;
+  } outcome = {err.ok()                                 ? Kind::kOk
+               : err == flag::FlagSet::HelpRequested() ? Kind::kHelp
+                                                       : Kind::kError,
+               err == flag::FlagSet::HelpRequested() ? "" : err.message()};
 
   const Outcome want = Model(args);
   if (outcome.kind != want.kind) Fail("kind differs", want.message);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "imprex/imprex.hpp"
+#include <pronix/imprex.hpp>
 #include "imprex/template.hpp"
 
 namespace {
@@ -63,15 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   constexpr std::string_view kBefore = "v{{.ChangelogVersion}}-{{.Revision}}";
   imprex::Template t("fuzz");
-  if (t.Parse(kBefore)) Fail("the fixed text does not parse", kBefore);
+  if (!t.Parse(kBefore).ok()) Fail("the fixed text does not parse", kBefore);
 
   const imprex::Error err = t.Parse(text);
   const std::optional<std::string> want = Fill(text, kRecord);
-  if (err) {
-    if (want) Fail("refused a text that fills", *err);
-    if (err->rfind("template: fuzz:", 0) != 0) Fail("unnamed error", *err);
+  if (!err.ok()) {
+    if (want) Fail("refused a text that fills", err.message());
+    if (err.message().rfind("template: fuzz:", 0) != 0) {
+      Fail("unnamed error", err.message());
+    }
     if (t.Execute(kRecord) != *Fill(kBefore, kRecord)) {
-      Fail("a failed parse changed the template", *err);
+      Fail("a failed parse changed the template", err.message());
     }
     return 0;
   }

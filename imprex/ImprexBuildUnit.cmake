@@ -14,7 +14,7 @@ set(_imprex_revision_script "${CMAKE_CURRENT_LIST_DIR}/revision.cmake")
 # The generator that writes the unit: this project's own target when built
 # here, the installed pronix::imprex_gen when used from the CMake package.
 if(NOT DEFINED IMPREX_GEN)
-  set(IMPREX_GEN imprex_gen)
+  set(IMPREX_GEN pronix_imprex_gen)
 endif()
 
 function(imprex_add_build_unit)

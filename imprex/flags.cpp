@@ -1,12 +1,12 @@
-#include "imprex/flags.hpp"
-
 #include <unistd.h>
 
 #include <cstdlib>
+#include <pronix/flag.hpp>
+#include <pronix/imprex.hpp>
 #include <string_view>
 
-#include "flag/flag_set.hpp"
 #include "flag/write.hpp"
+#include "imprex/internal.hpp"
 
 namespace imprex {
 
@@ -24,8 +24,9 @@ Imprex& emptyRecord() {
   return empty;
 }
 
-// Null only before the package's start-up, when it stands for the empty
-// record.
+// Null until Use is first called, when it stands for the empty record: so
+// the empty record is current from the first instruction of the process,
+// before any start-up code runs, and a build unit's Use always replaces it.
 constinit Imprex* sp = nullptr;
 
 const Imprex& current() { return sp != nullptr ? *sp : emptyRecord(); }
@@ -83,16 +84,15 @@ int SetOutputForTesting(int fd) {
 
 const Imprex& Current() { return current(); }
 
-// The package's two start-up steps. They live in this unit, not beside the
-// template in imprex.cpp, because every program of the package links this
-// unit for Use, so a static link never leaves them out. Priority 101 runs
-// them before any other start-up routine of the program, and so before a
-// build unit's routine of default priority, whose Use then replaces the
-// empty record.
+// The package's start-up: the empty record is current already (see sp),
+// so what is left is preparing the template. It lives in this unit, not
+// beside the template in imprex.cpp, because every program of the package
+// links this unit for Use, so a static link never leaves it out. Priority
+// 101 runs it before any other start-up routine of the program, and so
+// before a build unit's routine of default priority.
 [[gnu::constructor(101)]] void StartUp() {
-  if (sp == nullptr) sp = &emptyRecord();
-  if (const Error err = PrepareUnitSource()) {
-    flag::WriteAll(STDERR_FILENO, *err + "\n");
+  if (const Error err = PrepareUnitSource(); !err.ok()) {
+    flag::WriteAll(STDERR_FILENO, err.message() + "\n");
     exit(1);
   }
 }

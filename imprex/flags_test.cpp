@@ -1,14 +1,15 @@
-#include "imprex/flags.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <pronix/flag.hpp>
+#include <pronix/imprex.hpp>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "flag/flag_set.hpp"
+#include "imprex/internal.hpp"
 
 namespace imprex {
 namespace {

@@ -1,15 +1,7 @@
-#include "imprex/imprex.hpp"
+#include <pronix/imprex.hpp>
+#include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <new>
-#include <utility>
-
-#include "imprex/changelog.hpp"
+#include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
 namespace imprex {
@@ -25,7 +17,7 @@ namespace {
 constexpr std::string_view kUnitText =
     "namespace {{.Package}}_package {}\n"
     "\n"
-    "#include \"imprex/flags.hpp\"\n"
+    "#include <pronix/imprex.hpp>\n"
     "\n"
     "[[gnu::constructor]] static void install() {\n"
     "    static imprex::Imprex s{\n"
@@ -45,84 +37,15 @@ constinit const Template* unitSource = nullptr;
 using Step = void (*)();
 [[gnu::used]] constinit const Step startUp = &internal::StartUp;
 
-// The system's description of errno value e, with its first letter in
-// lower case, as it reads at the end of "open FILE: ...". strerrordesc_np
-// gives it untranslated, whatever the locale, and capitalised.
-std::string describe(int e) {
-  const char* d = strerrordesc_np(e);
-  std::string s = d != nullptr ? d : "unknown error " + std::to_string(e);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = s[0] - 'A' + 'a';
-  return s;
-}
-
-Error fileError(std::string_view op, std::string_view file, int e) {
-  return std::string(op) + " " + std::string(file) + ": " + describe(e);
-}
-
-// Reads the whole file, however large, into *out.
-Error readFile(std::string_view file, std::string* out) {
-  // open would stop at a NUL and open another file.
-  if (file.find('\0') != std::string_view::npos) {
-    return fileError("open", file, EINVAL);
-  }
-  const std::string path(file);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fileError("open", file, errno);
-
-  Error err;
-  try {
-    // One byte more than a regular file's size, so that the read that
-    // sees its end needs no growth; files of unknown size grow by
-    // doubling.
-    struct stat st;
-    std::size_t size = 64 * 1024;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      size = static_cast<std::size_t>(st.st_size) + 1;
-    }
-    std::string data(size, '\0');
-    std::size_t used = 0;
-    for (;;) {
-      if (used == data.size()) data.resize(data.size() * 2);
-      const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        err = fileError("read", file, errno);
-        break;
-      }
-      if (n == 0) break;
-      used += static_cast<std::size_t>(n);
-    }
-    if (!err) {
-      data.resize(used);
-      *out = std::move(data);
-    }
-  } catch (const std::bad_alloc&) {
-    err = fileError("read", file, ENOMEM);
-  }
-  ::close(fd);
-  return err;
-}
-
 }  // namespace
-
-Error Imprex::ParseChangelog(std::string_view file) {
-  std::string content;
-  if (Error err = readFile(file, &content)) return err;
-  VersionResult result = NewChangelog(content).Version();
-  ChangelogVersion = std::move(result.version);
-  return result.err;
-}
 
 namespace internal {
 
 Error PrepareUnitSource() {
   static Template prepared("main");
-  if (Error err = prepared.Parse(kUnitText)) return err;
+  if (Error err = prepared.Parse(kUnitText); !err.ok()) return err;
   unitSource = &prepared;
-  return std::nullopt;
+  return {};
 }
 
 const Template* UnitSource() { return unitSource; }

@@ -48,7 +48,8 @@ Error Template::Parse(std::string_view text) {
   std::vector<Piece> parsed;
   std::size_t line = 1;
   const auto fail = [&](const std::string& message) -> Error {
-    return "template: " + name + ":" + std::to_string(line) + ": " + message;
+    return Error("template: " + name + ":" + std::to_string(line) + ": " +
+                 message);
   };
   for (;;) {
     const std::size_t open = text.find(kOpen);
@@ -85,7 +86,7 @@ Error Template::Parse(std::string_view text) {
     text.remove_prefix(close + kClose.size());
   }
   pieces = std::move(parsed);
-  return std::nullopt;
+  return {};
 }
 
 std::string Template::Execute(const Imprex& record) const {

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imprex/error.hpp"
-#include "imprex/imprex.hpp"
+#include <pronix/imprex.hpp>
 
 namespace imprex {
 

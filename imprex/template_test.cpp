@@ -27,7 +27,7 @@ TEST(Template, FillsEachActionWithItsField) {
   };
   for (const Case& c : cases) {
     Template t("t");
-    ASSERT_EQ(t.Parse(c.text), std::nullopt) << c.text;
+    ASSERT_EQ(t.Parse(c.text), Error()) << c.text;
     EXPECT_EQ(t.Execute(kRecord), c.want) << c.text;
   }
 }
@@ -35,7 +35,7 @@ TEST(Template, FillsEachActionWithItsField) {
 // Values are text, never template: braces in them stay as they are.
 TEST(Template, InsertsValuesUnchanged) {
   Template t("t");
-  ASSERT_EQ(t.Parse("[{{.Package}}]"), std::nullopt);
+  ASSERT_EQ(t.Parse("[{{.Package}}]"), Error());
   const Imprex odd{"{{.Revision}}\"\\\n", "r", "v"};
   EXPECT_EQ(t.Execute(odd), "[{{.Revision}}\"\\\n]");
 }
@@ -72,14 +72,14 @@ TEST(Template, ReportsMalformedActions) {
   };
   for (const Case& c : cases) {
     Template t("t");
-    EXPECT_EQ(t.Parse(c.text), c.err) << testing::PrintToString(c.text);
+    EXPECT_EQ(t.Parse(c.text).message(), c.err) << testing::PrintToString(c.text);
   }
 }
 
 TEST(Template, FailedParseKeepsTheOldText) {
   Template t("main");
-  ASSERT_EQ(t.Parse("{{.Revision}}"), std::nullopt);
-  EXPECT_EQ(t.Parse("{{.Revision}} {{.X}}"),
+  ASSERT_EQ(t.Parse("{{.Revision}}"), Error());
+  EXPECT_EQ(t.Parse("{{.Revision}} {{.X}}").message(),
             "template: main:1: unknown field \"X\" in action \"{{.X}}\"");
   EXPECT_EQ(t.Execute(kRecord), "abc1234");
 }
@@ -115,7 +115,8 @@ TEST(Template, CountsLinesPastTheRangeOfAnInt) {
     const std::string_view action = "{{}}";
     action.copy(last, action.size());
     Template t("t");
-    EXPECT_EQ(t.Parse(std::string_view(base, kChunk * kChunks + action.size())),
+    const std::string_view text(base, kChunk * kChunks + action.size());
+    EXPECT_EQ(t.Parse(text).message(),
               "template: t:2147483649: empty action \"{{}}\"");
   }
   munmap(base, total);

@@ -1,16 +1,16 @@
-#include "pronix/pronix.hpp"
+#include <pronix/pronix.hpp>
 
-#include <sys/sysinfo.h>
-
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <memory>
-#include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
 
 namespace pronix {
@@ -30,30 +30,30 @@ constexpr std::array<std::string_view, 7> order = {
 
 constexpr std::string_view kDigits = "0123456789";
 
-// Room for the list of the longest letter run and ten digits.
-constexpr std::size_t kInlineAlfabets = 16;
+// The longest letter run starts at entry 1 and ends at the last entry.
+constexpr std::int64_t kMaxLetters = order.size() - 1;
 
-// Releases a list that was allocated raw, to be filled without zeroing.
-struct FreeList {
-  void operator()(std::string_view* list) const { ::operator delete(list); }
-};
+bool startWithVowel(detail::Drawer draw) { return draw(2) == 1; }
 
-// What the machine could ever give the process: its memory and swap
-// together. A word past that is refused before the allocator sees it, since
-// some allocators (sanitizers, memory checkers) end the process on such a
-// request instead of throwing bad_alloc.
-std::uint64_t memoryLimit() {
-  struct sysinfo info = {};
-  std::uint64_t bytes = 0;
-  if (sysinfo(&info) != 0 ||
-      __builtin_add_overflow(info.totalram, info.totalswap, &bytes) ||
-      __builtin_mul_overflow(bytes, info.mem_unit, &bytes)) {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
-  return bytes;
+std::span<const std::string_view> prefixAlfabets(std::int64_t size,
+                                                 detail::Drawer draw) {
+  if (size > kMaxLetters) size = kMaxLetters;
+  // A negative count has no letters to give; it is read as 0, like a
+  // negative digit count, and the coin is still tossed.
+  if (size < 0) size = 0;
+  const bool vowel_first = startWithVowel(draw);
+  return std::span(order).subspan(vowel_first ? 1 : 0,
+                                  static_cast<std::size_t>(size));
 }
 
-bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
+std::string drawWord(std::span<const std::string_view> alfabets,
+                     detail::Drawer draw) {
+  std::string word(alfabets.size(), '\0');
+  for (std::size_t i = 0; i < alfabets.size(); ++i) {
+    word[i] = alfabets[i][draw(alfabets[i].size())];
+  }
+  return word;
+}
 
 // Seeds the random source from the real-time clock before main runs. The
 // priority puts it among the libraries' start-up steps, which run before
@@ -69,73 +69,62 @@ bool startWithVowel() { return internal::CurrentDraw()(2) == 1; }
 namespace internal {
 
 std::span<const std::string_view> prefixAlfabets(std::int64_t size) {
-  const std::int64_t last = static_cast<std::int64_t>(order.size()) - 1;
-  if (size >= last + 1) size = last;
-  // A negative count has no letters to give; it is read as 0, like a
-  // negative digit count, and the coin is still tossed.
-  if (size < 0) size = 0;
-  const bool vowel_first = startWithVowel();
-  return std::span(order).subspan(vowel_first ? 1 : 0,
-                                  static_cast<std::size_t>(size));
+  internal::DrawFunction draw = CurrentDraw();
+  return pronix::prefixAlfabets(size, detail::Drawer(draw));
 }
 
 std::span<const std::string_view> Order() { return order; }
 
 }  // namespace internal
 
-std::optional<std::string> NewWord(std::span<const std::string_view> alfabets) {
-  // Every path returns `word`, so it is built in the caller's place and
-  // never moved.
-  std::optional<std::string> word;
-  try {
-    word.emplace(alfabets.size(), '\0');
-  } catch (const std::exception&) {  // bad_alloc or length_error
-    return word;
-  }
-  char* out = word->data();
-  const internal::DrawFunction draw = internal::CurrentDraw();
-  for (const std::string_view alfabet : alfabets) {
-    *out++ = alfabet[draw(alfabet.size())];
-  }
-  return word;
+namespace detail {
+
+std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw) {
+  const std::span<const std::string_view> alfabets =
+      prefixAlfabets(letters, draw);
+  // The table is never extended in place: the word gets a list of its own,
+  // a copy of the letter run followed by the digit alphabets. A count past
+  // what a vector can hold throws length_error before anything is drawn.
+  const std::size_t digit_count =
+      digits > 0 ? static_cast<std::size_t>(digits) : 0;
+  std::vector<std::string_view> alf;
+  alf.reserve(alfabets.size() + digit_count);
+  alf.assign(alfabets.begin(), alfabets.end());
+  alf.insert(alf.end(), digit_count, kDigits);
+  return drawWord(alf, draw);
 }
 
-std::optional<std::string> New() {
-  const std::span<const std::string_view> alfabets =
-      internal::prefixAlfabets(PrefixLength);
-  const std::uint64_t digits =
-      DigitLength > 0 ? static_cast<std::uint64_t>(DigitLength) : 0;
-  // The table is never extended in place: the word's own list gets a copy
-  // of the letter run, then the digit alphabets. A short word's list lives
-  // on the stack, and no list is zeroed before it is filled: for a default
-  // word an allocation and a zeroing pass cost half as much again as its
-  // draws, and for a long one a pass over memory it then writes anyway.
-  alignas(std::string_view)
-      std::byte inline_alf[kInlineAlfabets * sizeof(std::string_view)];
-  std::unique_ptr<std::string_view, FreeList> heap_alf;
-  std::string_view* first = reinterpret_cast<std::string_view*>(inline_alf);
-  if (digits > kInlineAlfabets - alfabets.size()) {
-    constexpr std::uint64_t kMaxEntries =
-        PTRDIFF_MAX / sizeof(std::string_view);
-    if (digits > kMaxEntries - alfabets.size()) return std::nullopt;
-    // The list and the word are held at the same time.
-    constexpr std::uint64_t kBytesPerCharacter = sizeof(std::string_view) + 1;
-    if (alfabets.size() + digits > memoryLimit() / kBytesPerCharacter) {
-      return std::nullopt;
+}  // namespace detail
+
+std::string NewWord(std::span<const std::string_view> alfabets) {
+  for (std::size_t i = 0; i < alfabets.size(); ++i) {
+    if (alfabets[i].empty()) {
+      throw std::invalid_argument("pronix::NewWord: alphabet " +
+                                  std::to_string(i) + " is empty");
     }
-    heap_alf.reset(static_cast<std::string_view*>(::operator new(
-        (alfabets.size() + digits) * sizeof(std::string_view), std::nothrow)));
-    if (heap_alf == nullptr) return std::nullopt;
-    first = heap_alf.get();
   }
-  std::string_view* next = first;
-  for (const std::string_view alfabet : alfabets) {
-    next = std::construct_at(next, alfabet) + 1;
+  internal::DrawFunction draw = internal::CurrentDraw();
+  return drawWord(alfabets, detail::Drawer(draw));
+}
+
+std::string New() {
+  internal::DrawFunction draw = internal::CurrentDraw();
+  return detail::MakeWord(PrefixLength, DigitLength, detail::Drawer(draw));
+}
+
+double EntropyBits(Shape shape) {
+  const std::int64_t letters =
+      std::min<std::int64_t>(std::max(shape.letters, 0), kMaxLetters);
+  double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
+  if (letters == 0) return bits;  // both coin sides give the same words
+  double consonant_first = 0;
+  double vowel_first = 0;
+  for (std::int64_t i = 0; i < letters; ++i) {
+    consonant_first += std::log2(static_cast<double>(order[i].size()));
+    vowel_first += std::log2(static_cast<double>(order[i + 1].size()));
   }
-  for (std::uint64_t i = 0; i < digits; ++i) {
-    next = std::construct_at(next, kDigits) + 1;
-  }
-  return NewWord(std::span(std::launder(first), next));
+  // The coin's bit, then each side's uniform words with chance one half.
+  return bits + 1 + (consonant_first + vowel_first) / 2;
 }
 
 }  // namespace pronix

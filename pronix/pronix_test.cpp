@@ -1,13 +1,17 @@
-#include "pronix/pronix.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <pronix/pronix.hpp>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
 
 namespace pronix {
@@ -30,11 +34,7 @@ class GeneratorTest : public ::testing::Test {
     internal::SetDrawForTesting(&Draw);
   }
 
-  std::string MustNew() {
-    std::optional<std::string> word = New();
-    EXPECT_TRUE(word.has_value());
-    return word.value_or("");
-  }
+  std::string MustNew() { return New(); }
 };
 
 // Records every bound asked for and answers with a scripted choice.
@@ -164,12 +164,53 @@ TEST_F(CountingTest, NewWordDrawsOncePerAlphabet) {
   EXPECT_EQ(bounds, (std::vector<std::uint64_t>{1, 1, 1}));
 }
 
-TEST_F(CountingTest, WordTooLargeForMemoryIsRefused) {
-  for (std::int64_t digits : {kMax, kMax / 16, std::int64_t{1} << 50}) {
+TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
+  const std::vector<std::string_view> lists[] = {{""}, {"ab", "", "c"},
+                                                 {"a", "b", ""}};
+  for (const auto& list : lists) {
     bounds.clear();
-    DigitLength = digits;
-    EXPECT_EQ(New(), std::nullopt) << digits;
-    EXPECT_EQ(bounds, (std::vector<std::uint64_t>{2})) << digits;
+    EXPECT_THROW(NewWord(list), std::invalid_argument) << list.size();
+    EXPECT_TRUE(bounds.empty());
+  }
+}
+
+// Whether the allocator can report a request it cannot meet as bad_alloc.
+// AddressSanitizer's operator new ends the process on a request past its
+// maximum instead of returning, so there only the counts that fail before
+// any allocation (past what a vector can hold) are tried.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHugeAllocationsThrow = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHugeAllocationsThrow = false;
+#else
+constexpr bool kHugeAllocationsThrow = true;
+#endif
+#else
+constexpr bool kHugeAllocationsThrow = true;
+#endif
+
+TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
+  struct Case {
+    std::int64_t digits;
+    bool allocates;  // fails in the allocator, not before it
+  };
+  const Case cases[] = {{kMax, false}, {kMax / 16, false}, {1LL << 50, true}};
+  for (const Case& c : cases) {
+    if (c.allocates && !kHugeAllocationsThrow) continue;
+    bounds.clear();
+    DigitLength = c.digits;
+    bool threw = false;
+    try {
+      New();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    } catch (const std::length_error&) {
+      threw = true;
+    }
+    EXPECT_TRUE(threw) << c.digits;
+    // Only the coin was tossed; no letter or digit was drawn.
+    EXPECT_EQ(bounds, (std::vector<std::uint64_t>{2})) << c.digits;
   }
 }
 
@@ -182,7 +223,7 @@ TEST_F(GeneratorTest, SameSeedGivesSameWords) {
   auto words = [](std::int64_t seed) {
     Seed(seed);
     std::vector<std::string> out;
-    for (int i = 0; i < 50; ++i) out.push_back(New().value());
+    for (int i = 0; i < 50; ++i) out.push_back(New());
     return out;
   };
   EXPECT_EQ(words(99), words(99));
@@ -223,6 +264,60 @@ TEST_F(GeneratorTest, CoinIsFair) {
   const int n = 20000;
   for (int i = 0; i < n; ++i) vowel_first += IsIn(MustNew()[0], kVowels);
   EXPECT_NEAR(vowel_first, n / 2, n * 0.05);
+}
+
+// New is Word over the process-wide source: given the same draws, both
+// make the same words, for every shape.
+TEST_F(GeneratorTest, WordMakesWhatNewMakesFromTheSameDraws) {
+  static std::mt19937_64 shared;
+  internal::SetDrawForTesting([](std::uint64_t n) -> std::uint64_t {
+    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(shared);
+  });
+  const Shape shapes[] = {{}, {0, 0}, {1, 0}, {6, 3}, {9, 1}, {-2, -1}};
+  for (const Shape& shape : shapes) {
+    PrefixLength = shape.letters;
+    DigitLength = shape.digits;
+    shared.seed(7);
+    std::mt19937_64 own(7);
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(Word(shape, own), New())
+          << "letters " << shape.letters << " digits " << shape.digits;
+    }
+  }
+}
+
+TEST(Word, TakesAnyRandomBitGenerator) {
+  std::random_device device;
+  std::minstd_rand small(3);  // 31-bit results: fewer bits than a bound needs
+  for (int i = 0; i < 200; ++i) {
+    ExpectWellFormed(Word(Shape{6, 4}, device), 6, 4);
+    ExpectWellFormed(Word(Shape{6, 4}, small), 6, 4);
+  }
+  std::mt19937_64 engine(1);
+  EXPECT_EQ(Word(Shape{0, 0}, engine), "");
+  EXPECT_EQ(Word(Shape{}, engine).size(), 5u);
+}
+
+TEST(EntropyBits, CountsTheCoinAndEachDraw) {
+  const double digit = std::log2(10.0);
+  struct Case {
+    Shape shape;
+    double bits;
+  };
+  const Case cases[] = {
+      {Shape{}, 17.4596},
+      {Shape{6, 0}, 20.6706},
+      {Shape{7, 0}, 20.6706},  // 6 letters at most
+      {Shape{1, 0}, 1 + (std::log2(18.0) + std::log2(5.0)) / 2},
+      // No letters: both sides of the coin give the same words.
+      {Shape{0, 3}, 3 * digit},
+      {Shape{-1, 0}, 0},
+      {Shape{3, -5}, 17.4596 - 2 * digit},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(EntropyBits(c.shape), c.bits, 1e-4)
+        << c.shape.letters << " " << c.shape.digits;
+  }
 }
 
 TEST(AlphabetTable, HoldsTheSevenEntries) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "imprex/imprex.hpp"
+#include <pronix/imprex.hpp>
 
 extern char** environ;
 
@@ -98,7 +98,7 @@ using ImprexGen = Spawner;
 const std::string kUnit =
     "namespace main_package {}\n"
     "\n"
-    "#include \"imprex/flags.hpp\"\n"
+    "#include <pronix/imprex.hpp>\n"
     "\n"
     "[[gnu::constructor]] static void install() {\n"
     "    static imprex::Imprex s{\n"
@@ -248,7 +248,7 @@ using BuiltCommand = Spawner;
 
 TEST_F(BuiltCommand, PrintsTheChangelogsVersion) {
   imprex::Imprex build;
-  ASSERT_EQ(build.ParseChangelog(PRONIX_CHANGELOG), std::nullopt);
+  ASSERT_TRUE(build.ParseChangelog(PRONIX_CHANGELOG).ok());
   ASSERT_NE(build.ChangelogVersion, "");
 
   const Result v = Run({PRONIX_BINARY, "-v"});

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <utility>
 
+#include <pronix/imprex.hpp>
+
 #include "flag/quote.hpp"
-#include "imprex/imprex.hpp"
+#include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
 namespace {
@@ -141,8 +143,9 @@ int main(int argc, char** argv) {
   }
   checkPackage(record.Package);
   checkLiteral("revision", record.Revision);
-  if (const imprex::Error err = record.ParseChangelog(args["--changelog"])) {
-    fail(*err);
+  if (const imprex::Error err = record.ParseChangelog(args["--changelog"]);
+      !err.ok()) {
+    fail(err.message());
   }
   checkLiteral("changelog version", record.ChangelogVersion);
 

@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <new>
+#include <stdexcept>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "flag/flag_set.hpp"
+#include <pronix/flag.hpp>
+#include <pronix/imprex.hpp>
+#include <pronix/pronix.hpp>
+
 #include "flag/write.hpp"
-#include "imprex/flags.hpp"
-#include "pronix/pronix.hpp"
 
 namespace {
 
@@ -49,15 +52,22 @@ void restoreStopSignals() {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
 }
 
+// A word too large for memory ends the process with one line and status
+// 1; the line is built without allocating, as memory has just run out.
 std::string nextWord() {
-  std::optional<std::string> word = pronix::New();
-  if (!word) {
-    writeErr("pronix: cannot make a word of " +
-             std::to_string(pronix::DigitLength) +
-             " digits: not enough memory\n");
-    std::exit(1);
+  try {
+    return pronix::New();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  return *std::move(word);
+  constexpr std::string_view kHead = "pronix: cannot make a word of ";
+  constexpr std::string_view kTail = " digits: not enough memory\n";
+  char line[kHead.size() + 20 + kTail.size()];
+  char* end = kHead.copy(line, kHead.size()) + line;
+  end = std::to_chars(end, end + 20, pronix::DigitLength).ptr;
+  end += kTail.copy(end, kTail.size());
+  writeErr(std::string_view(line, static_cast<std::size_t>(end - line)));
+  std::exit(1);
 }
 
 }  // namespace

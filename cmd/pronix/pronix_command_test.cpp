@@ -236,18 +236,29 @@ TEST(Command, LongWordsAreWrittenWhole) {
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
 }
 
-// Past what the machine can hold, with the letters or without, and also
-// under a memory checker or sanitizer, which abort on such a request.
+// Whether the command, built like this test, can see a request that the
+// allocator cannot meet as bad_alloc: AddressSanitizer's operator new ends
+// the process instead, so there only counts past what a vector can hold,
+// refused before any allocation, are tried.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHugeAllocationsThrow = false;
+#else
+constexpr bool kHugeAllocationsThrow = true;
+#endif
+
+// Past what the machine can hold, with the letters or without.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
   struct Case {
     std::vector<std::string> args;
     std::string digits;
+    bool allocates;
   } cases[] = {
-      {{"-d", "9223372036854775807"}, "9223372036854775807"},
-      {{"-p", "0", "-d", "0x7fffffffffffffff"}, "9223372036854775807"},
-      {{"-d", "1125899906842624", "-r"}, "1125899906842624"},
+      {{"-d", "9223372036854775807"}, "9223372036854775807", false},
+      {{"-p", "0", "-d", "0x7fffffffffffffff"}, "9223372036854775807", false},
+      {{"-d", "1125899906842624", "-r"}, "1125899906842624", true},
   };
   for (const Case& c : cases) {
+    if (c.allocates && !kHugeAllocationsThrow) continue;
     const Result r = RunCommand(c.args);
     EXPECT_EQ(r.err, "pronix: cannot make a word of " + c.digits +
                          " digits: not enough memory\n")

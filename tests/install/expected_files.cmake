@@ -11,18 +11,10 @@ function(pronix_expected_files out)
   set(pkg "${ARG_LIBDIR}/cmake/pronix")
   set(files
     bin/pronix
-    include/flag/flag_set.hpp
-    include/flag/parse_int.hpp
-    include/flag/quote.hpp
-    include/flag/write.hpp
-    include/imprex/changelog.hpp
-    include/imprex/error.hpp
-    include/imprex/flags.hpp
-    include/imprex/imprex.hpp
-    include/imprex/template.hpp
-    libexec/pronix/imprex-gen
+    include/pronix/flag.hpp
+    include/pronix/imprex.hpp
     include/pronix/pronix.hpp
-    include/pronix/random_source.hpp
+    libexec/pronix/imprex-gen
     ${pkg}/ImprexBuildUnit.cmake
     ${pkg}/pronixConfig.cmake
     ${pkg}/pronixConfigVersion.cmake
@@ -30,6 +22,7 @@ function(pronix_expected_files out)
     ${pkg}/pronixTargets.cmake
     ${pkg}/revision.cmake
     ${ARG_LIBDIR}/libpronix.a
+    ${ARG_LIBDIR}/libpronix_changelog.a
     ${ARG_LIBDIR}/libpronix_flag.a
     ${ARG_LIBDIR}/libpronix_imprex.a
     share/bash-completion/completions/pronix

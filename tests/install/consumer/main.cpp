@@ -1,9 +1,8 @@
 // Writes one default word to standard output; -v and -vv print the build
 // record that imprex_add_build_unit stamped in.
 #include <cstdio>
-#include <flag/flag_set.hpp>
-#include <imprex/flags.hpp>
-#include <optional>
+#include <pronix/flag.hpp>
+#include <pronix/imprex.hpp>
 #include <pronix/pronix.hpp>
 #include <string>
 #include <string_view>
@@ -15,8 +14,6 @@ int main(int argc, char** argv) {
   imprex::InitFlags();
   flags.Parse(std::vector<std::string_view>(argv + 1, argv + argc));
   imprex::AsFlagged();
-  const std::optional<std::string> word = pronix::New();
-  if (!word) return 1;
-  std::fputs(word->c_str(), stdout);
+  std::fputs(pronix::New().c_str(), stdout);
   return 0;
 }

@@ -1,5 +1,5 @@
-// A set of named command-line options, each bound to a program variable,
-// filled by one parse of an argument list.
+// Command-line options bound to program variables, and the error value that
+// every pronix library returns.
 //
 // Syntax: -name or --name; -name=value; an integer option without "=" takes
 // the next argument as its value, whatever it looks like. Parsing stops at
@@ -11,28 +11,45 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace flag {
 
-// What Parse does when the command line is wrong or asks for help.
-enum class ErrorHandling {
-  kContinue,  // return the outcome to the caller
-  kExit,      // write the message line and the usage text to fd 2, exit 2
+// The outcome of an operation that can fail: success, or a failure that
+// carries its exact one-line message (no line break).
+class Error {
+ public:
+  // Success.
+  Error() = default;
+  // A failure with this message.
+  explicit Error(std::string message)
+      : failed_(true), message_(std::move(message)) {}
+
+  bool ok() const { return !failed_; }
+  // Empty on success.
+  const std::string& message() const { return message_; }
+
+  friend bool operator==(const Error&, const Error&) = default;
+
+ private:
+  bool failed_ = false;
+  std::string message_;
 };
 
-// The outcome of a parse: success, a help request, or an error whose
-// message is one line, without its line break.
-struct ParseOutcome {
-  enum class Kind { kOk, kHelp, kError };
-  Kind kind = Kind::kOk;
-  std::string message;
-
-  bool ok() const { return kind == Kind::kOk; }
+// What Parse does when the command line is wrong or asks for help.
+enum class ErrorHandling {
+  kContinue,  // return the error to the caller
+  kExit,      // write the message line and the usage text to fd 2, exit 2
 };
 
 class FlagSet {
  public:
+  // The failure that Parse returns for -h or -help when neither is
+  // registered; its message is never shown.
+  static const Error& HelpRequested();
+
   FlagSet(std::string name, ErrorHandling handling);
 
   // The name shown in the usage header, normally the program path.
@@ -49,8 +66,8 @@ class FlagSet {
   // variable as soon as it is read. On an error or a help request, with
   // kExit the message line (none for help) and the usage text go to fd 2 in
   // one write and the process exits with status 2; with kContinue the
-  // outcome is returned and nothing is written.
-  ParseOutcome Parse(std::span<const std::string_view> args);
+  // error (or HelpRequested()) is returned and nothing is written.
+  Error Parse(std::span<const std::string_view> args);
 
   // The arguments left after the options, from the last Parse.
   const std::vector<std::string_view>& Args() const { return args_; }
@@ -64,12 +81,12 @@ class FlagSet {
     std::string name;
     std::string usage;
     std::string default_text;
-    bool* bool_value = nullptr;  // exactly one of the two is set
-    std::int64_t* int_value = nullptr;
+    std::variant<bool*, std::int64_t*> value;
   };
 
+  void Add(Option option);
   const Option* Find(std::string_view name) const;
-  ParseOutcome ParseOne(std::span<const std::string_view>& rest, bool& done);
+  Error ParseOne(std::span<const std::string_view>& rest, bool& done);
 
   std::string name_;
   ErrorHandling handling_;

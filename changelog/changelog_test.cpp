@@ -1,14 +1,23 @@
-#include "imprex/changelog.hpp"
-
 #include <gtest/gtest.h>
+
+#include <pronix/imprex.hpp>
 
 #include <string>
 
 namespace imprex {
 namespace {
 
-const std::string kNoVersion =
-    "No version found, missing \"## [VERSION]\" line";
+const Error kNoVersion("No version found, missing \"## [VERSION]\" line");
+
+struct Found {
+  std::string version;
+  Error err;
+};
+Found VersionOf(std::string_view content) {
+  Found found;
+  found.err = NewChangelog(content).Version(&found.version);
+  return found;
+}
 
 TEST(Version, FindsTheFirstVersionLine) {
   struct Case {
@@ -40,10 +49,10 @@ TEST(Version, FindsTheFirstVersionLine) {
       {"## [\xc3\xa9t\xc3\xa9]", "\xc3\xa9t\xc3\xa9", true},
   };
   for (const Case& c : cases) {
-    const VersionResult r = NewChangelog(c.content).Version();
+    const Found r = VersionOf(c.content);
     EXPECT_EQ(r.version, c.version) << testing::PrintToString(c.content);
     if (c.found) {
-      EXPECT_EQ(r.err, std::nullopt) << testing::PrintToString(c.content);
+      EXPECT_EQ(r.err, Error()) << testing::PrintToString(c.content);
     } else {
       EXPECT_EQ(r.err, kNoVersion) << testing::PrintToString(c.content);
     }
@@ -51,9 +60,9 @@ TEST(Version, FindsTheFirstVersionLine) {
 }
 
 TEST(Version, NoVersionMessageHas45Characters) {
-  const VersionResult r = NewChangelog("nothing here\n").Version();
-  ASSERT_TRUE(r.err.has_value());
-  EXPECT_EQ(r.err->size(), 45u);
+  const Found r = VersionOf("nothing here\n");
+  ASSERT_FALSE(r.err.ok());
+  EXPECT_EQ(r.err.message().size(), 45u);
 }
 
 // A backtracking matcher overflows its stack or takes quadratic time here.
@@ -62,8 +71,8 @@ TEST(Version, HandlesOneLongLine) {
   content.append(16 << 20, 'x');
   content += "]";
   content.append(16 << 20, 'y');
-  const VersionResult r = NewChangelog(content).Version();
-  EXPECT_EQ(r.err, std::nullopt);
+  const Found r = VersionOf(content);
+  EXPECT_EQ(r.err, Error());
   EXPECT_EQ(r.version.size(), std::size_t{16} << 20);
 }
 
@@ -71,7 +80,9 @@ TEST(Version, RefersToTheGivenBytes) {
   std::string content = "## [1.0]\n";
   const Changelog cl = NewChangelog(content);
   content[4] = '2';
-  EXPECT_EQ(cl.Version().version, "2.0");
+  std::string version;
+  EXPECT_TRUE(cl.Version(&version).ok());
+  EXPECT_EQ(version, "2.0");
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// Reading a whole file into memory, with errors worded as the system's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <pronix/flag.hpp>
+
+namespace imprex::internal {
+
+// Reads the whole file, however large, into *out. Fails with "open FILE:
+// REASON" or "read FILE: REASON", REASON being the system's description
+// in lower case ("no such file or directory"); *out is then untouched.
+flag::Error ReadFile(std::string_view file, std::string* out);
+
+// The system's description of errno value e, untranslated, with its first
+// letter in lower case, as it reads after "open FILE: ".
+std::string Describe(int e);
+
+}  // namespace imprex::internal
