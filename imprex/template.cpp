@@ -28,12 +28,6 @@ bool isLetter(char c) {
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isIdentifier(std::string_view s) {
-  return !s.empty() && isLetter(s[0]) &&
-         std::all_of(s.begin(), s.end(),
-                     [](char c) { return isLetter(c) || isDigit(c); });
-}
-
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -41,6 +35,12 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 }  // namespace
+
+bool IsIdentifier(std::string_view s) {
+  return !s.empty() && isLetter(s[0]) &&
+         std::all_of(s.begin(), s.end(),
+                     [](char c) { return isLetter(c) || isDigit(c); });
+}
 
 Template::Template(std::string n) : name(std::move(n)) {}
 
@@ -72,7 +72,7 @@ Error Template::Parse(std::string_view text) {
       return fail("missing dot before the field name in action " + quoted);
     }
     const std::string_view field = inner.substr(1);
-    if (!isIdentifier(field)) {
+    if (!IsIdentifier(field)) {
       return fail("malformed action " + quoted + ", want {{.Field}}");
     }
     const auto known =
