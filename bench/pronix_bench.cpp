@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <pronix/pronix.hpp>
+#include <random>
 #include <string_view>
 
-#include <pronix/pronix.hpp>
 #include "pronix/random_source.hpp"
 
 namespace {
@@ -86,5 +87,35 @@ void BM_DrawsOfDefaultWord(benchmark::State& state) {
   PerWord(state);
 }
 BENCHMARK(BM_DrawsOfDefaultWord);
+
+// Word over a caller's own engine, with no lock: the global-free form.
+void BM_Word(benchmark::State& state) {
+  std::mt19937_64 engine(1);
+  for (auto _ : state) {
+    auto word = pronix::Word(pronix::Shape{}, engine);
+    benchmark::DoNotOptimize(word);
+  }
+  PerWord(state);
+}
+BENCHMARK(BM_Word);
+
+// The six draws of a default consonant-first word from the same engine,
+// unbiased as Word draws them. Word is measured against this.
+void BM_EngineDrawsOfDefaultWord(benchmark::State& state) {
+  std::mt19937_64 engine(1);
+  auto draw = [&engine](std::uint64_t n) {
+    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(engine);
+  };
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(draw(2));
+    benchmark::DoNotOptimize(draw(18));
+    benchmark::DoNotOptimize(draw(5));
+    benchmark::DoNotOptimize(draw(19));
+    benchmark::DoNotOptimize(draw(10));
+    benchmark::DoNotOptimize(draw(10));
+  }
+  PerWord(state);
+}
+BENCHMARK(BM_EngineDrawsOfDefaultWord);
 
 }  // namespace
