@@ -82,8 +82,7 @@ flag::Error ReadRegularFile(std::string_view file, std::string* out) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
   // never come; O_NOCTTY keeps a terminal from becoming ours.
   int fd;
-  if (flag::Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd);
-      !err.ok()) {
+  if (flag::Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
     return err;
   }
   // A directory opens but cannot be read, which read(2) would say too.

@@ -57,8 +57,7 @@ const Template* UnitSource() { return unitSource; }
 // underscore would make it a name reserved to the implementation, and a
 // leading one, before a capital, too.
 Error CheckUnitPackage(std::string_view name) {
-  const bool ok = IsIdentifier(name) && name[0] != '_' &&
-                  name.back() != '_' &&
+  const bool ok = IsIdentifier(name) && name[0] != '_' && name.back() != '_' &&
                   name.find("__") == std::string_view::npos;
   if (ok) return {};
   return Error("package " + flag::Quote(name) +

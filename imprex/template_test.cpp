@@ -98,8 +98,8 @@ TEST(Template, CountsLinesPastTheRangeOfAnInt) {
   const std::string breaks(kChunk, '\n');
   ASSERT_EQ(write(fd, breaks.data(), breaks.size()),
             static_cast<ssize_t>(breaks.size()));
-  auto* base = static_cast<char*>(mmap(nullptr, total, PROT_NONE,
-                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* base = static_cast<char*>(
+      mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(base, MAP_FAILED);
   bool mapped = true;
   for (std::size_t i = 0; i < kChunks && mapped; ++i) {
@@ -107,9 +107,9 @@ TEST(Template, CountsLinesPastTheRangeOfAnInt) {
                   fd, 0) != MAP_FAILED;
   }
   char* last = base + kChunk * kChunks;
-  mapped = mapped && mmap(last, page, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
-                          0) != MAP_FAILED;
+  mapped = mapped &&
+           mmap(last, page, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
   close(fd);
   if (mapped) {
     const std::string_view action = "{{}}";

@@ -296,10 +296,10 @@ TEST_F(ImprexGen, ConcurrentRunsLeaveOneWholeUnit) {
                                   Unit(revisions[1], version)};
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
-      pids[i] = Start({IMPREX_GEN_BINARY, "--package", "main", "--revision",
-                       revisions[i], "--changelog", changelog, "--output",
-                       output},
-                      "run" + std::to_string(i));
+      pids[i] =
+          Start({IMPREX_GEN_BINARY, "--package", "main", "--revision",
+                 revisions[i], "--changelog", changelog, "--output", output},
+                "run" + std::to_string(i));
     }
     for (int i = 0; i < 2; ++i) {
       const Result r = Finish(pids[i], "run" + std::to_string(i));
@@ -343,7 +343,8 @@ TEST_F(ImprexGen, FailedRunsLeaveNoFileBehind) {
       {dir_ + "/out/unit", "imprex-gen: rename " + dir_ + "/out/unit.",
        " to " + dir_ + "/out/unit: is a directory\n"},
       // No folder to create the temporary file in.
-      {dir_ + "/out/none/unit", "imprex-gen: create " + dir_ + "/out/none/unit.",
+      {dir_ + "/out/none/unit",
+       "imprex-gen: create " + dir_ + "/out/none/unit.",
        ": no such file or directory\n"},
   };
   ASSERT_EQ(mkdir(cases[0].output.c_str(), 0700), 0);
@@ -370,7 +371,8 @@ TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
   } cases[] = {
       {"--changelog", fifo, "read " + fifo + ": not a regular file"},
       {"--changelog", "/dev/zero", "read /dev/zero: not a regular file"},
-      {"--changelog", dir_ + "/folder", "read " + dir_ + "/folder: is a directory"},
+      {"--changelog", dir_ + "/folder",
+       "read " + dir_ + "/folder: is a directory"},
       {"--revision-file", fifo, "read " + fifo + ": not a regular file"},
       {"--revision-file", "/dev/zero", "read /dev/zero: not a regular file"},
       {"--revision-file", dir_ + "/folder",
@@ -379,8 +381,9 @@ TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
        "open " + dir_ + "/none: no such file or directory"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {IMPREX_GEN_BINARY, "--package", "main",
-                                     "--output", Output(), c.option, c.file};
+    std::vector<std::string> args = {
+        IMPREX_GEN_BINARY, "--package", "main", "--output",
+        Output(),          c.option,    c.file};
     if (c.option == "--changelog") {
       args.insert(args.end(), {"--revision", "0abc123"});
     } else {
@@ -397,8 +400,9 @@ TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
 // -Werror=trigraphs; bidirectional controls make the source read otherwise
 // than it compiles. Both are refused in either value.
 TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
-  const std::string tail = ", which cannot stand in a C++ string literal "
-                           "unescaped";
+  const std::string tail =
+      ", which cannot stand in a C++ string literal "
+      "unescaped";
   struct Case {
     std::string value, quoted, reason;
   } cases[] = {
@@ -428,9 +432,8 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
                          c.reason + tail + "\n");
     const Result r = Generate("## [1.0]\n", "main", c.value);
     EXPECT_EQ(r.status, 1) << c.quoted;
-    EXPECT_EQ(r.err,
-              "imprex-gen: revision " + c.quoted + " holds " + c.reason +
-                  tail + "\n");
+    EXPECT_EQ(r.err, "imprex-gen: revision " + c.quoted + " holds " + c.reason +
+                         tail + "\n");
     EXPECT_FALSE(Exists(Output())) << c.quoted;
   }
 

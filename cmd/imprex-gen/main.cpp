@@ -104,7 +104,8 @@ Error generate(std::map<std::string, std::string>& args) {
   record.Package = args["--package"];
   if (args.count("--revision") != 0) {
     record.Revision = args["--revision"];
-  } else if (Error err = readRevision(args["--revision-file"], &record.Revision);
+  } else if (Error err =
+                 readRevision(args["--revision-file"], &record.Revision);
              !err.ok()) {
     return err;
   }
@@ -112,13 +113,13 @@ Error generate(std::map<std::string, std::string>& args) {
       !err.ok()) {
     return err;
   }
-  if (Error err = imprex::internal::CheckUnitLiteral("revision", record.Revision);
+  if (Error err =
+          imprex::internal::CheckUnitLiteral("revision", record.Revision);
       !err.ok()) {
     return err;
   }
   std::string changelog;
-  if (Error err = ReadRegularFile(args["--changelog"], &changelog);
-      !err.ok()) {
+  if (Error err = ReadRegularFile(args["--changelog"], &changelog); !err.ok()) {
     return err;
   }
   if (Error err =

@@ -46,7 +46,8 @@ struct Ended {
 };
 
 int Sink(const std::string& file, int* read_end) {
-  if (!file.empty()) return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!file.empty())
+    return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   int fds[2];
   if (pipe(fds) != 0) return -1;
   *read_end = fds[0];
@@ -157,12 +158,9 @@ TEST(Inherited, BlockedSignalsStillEndTheLoop) {
     int sent;
     bool survives;
   } cases[] = {
-      {all, {}, SIGINT, false},
-      {all, {}, SIGHUP, false},
-      {all, {}, SIGTERM, false},
-      {{SIGTERM}, {}, SIGTERM, false},
-      {all, {SIGTERM}, SIGTERM, false},
-      {all, {SIGINT}, SIGINT, true},
+      {all, {}, SIGINT, false},         {all, {}, SIGHUP, false},
+      {all, {}, SIGTERM, false},        {{SIGTERM}, {}, SIGTERM, false},
+      {all, {SIGTERM}, SIGTERM, false}, {all, {SIGINT}, SIGINT, true},
       {all, {SIGHUP}, SIGHUP, true},
   };
   for (const Case& k : cases) {
@@ -193,9 +191,9 @@ TEST(Inherited, PendingSignalsEndTheProcessAtStart) {
     int pending;
     bool survives;
   } cases[] = {
-      {{}, SIGINT, false},        {{}, SIGHUP, false},
-      {{}, SIGTERM, false},       {{SIGTERM}, SIGTERM, false},
-      {{SIGINT}, SIGINT, true},   {{SIGHUP}, SIGHUP, true},
+      {{}, SIGINT, false},      {{}, SIGHUP, false},
+      {{}, SIGTERM, false},     {{SIGTERM}, SIGTERM, false},
+      {{SIGINT}, SIGINT, true}, {{SIGHUP}, SIGHUP, true},
   };
   for (const Case& k : cases) {
     Start s;
