@@ -64,6 +64,9 @@ Error writeFully(int fd, std::string_view text, const std::string& path) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return systemError("write " + path, errno);
+    // A file system that takes nothing and reports no error would have
+    // the loop spin for ever.
+    if (n == 0) return systemError("write " + path, EIO);
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
