@@ -286,8 +286,16 @@ TEST_F(ImprexGen, ConcurrentRunsLeaveOneWholeUnit) {
   const std::string changelog = Write("CHANGELOG.md", "## [" + version + "]\n");
   ASSERT_EQ(mkdir((dir_ + "/out").c_str(), 0700), 0);
   const std::string output = dir_ + "/out/build_imprex.cpp";
+  // Each round starts two processes, which under AddressSanitizer takes
+  // several times as long; the plain build's rounds are the ones that
+  // catch a race.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kRounds = 20;
+#else
+  constexpr int kRounds = 100;
+#endif
   int torn = 0, failed = 0;
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     char number[8];
     std::snprintf(number, sizeof number, "%06d", round);
     const std::string revisions[2] = {std::string("a") + number,
