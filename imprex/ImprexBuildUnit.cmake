@@ -48,6 +48,7 @@ function(imprex_add_build_unit)
     COMMAND "${CMAKE_COMMAND}"
       "-DOUTPUT=${revision}"
       "-DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
+      "-DTREE=${CMAKE_SOURCE_DIR}"
       "-DGIT=${GIT_EXECUTABLE}"
       "-DFALLBACK_REVISION=${IMPREX_REVISION}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/revision.cmake"
