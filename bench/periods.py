@@ -19,7 +19,9 @@ while len(stamps) < count + 1:
         break
     now = time.monotonic()
     stamps += [now] * chunk.count(b"\n")
-proc.send_signal(signal.SIGINT)
+# SIGTERM, since a background job starts with SIGINT ignored and pronix
+# keeps it so.
+proc.send_signal(signal.SIGTERM)
 proc.wait()
 
 periods = [(b - a) * 1e3 for a, b in zip(stamps, stamps[1:count + 1])]

@@ -28,43 +28,77 @@ std::string Describe(int e) {
   return s;
 }
 
-flag::Error ReadFile(std::string_view file, std::string* out) {
-  // open would stop at a NUL and open another file.
-  if (file.find('\0') != std::string_view::npos) {
-    return fileError("open", file, EINVAL);
-  }
-  const std::string path(file);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fileError("open", file, errno);
+namespace {
 
-  flag::Error err;
-  // One byte more than a regular file's size, so that the read that
-  // sees its end needs no growth; files of unknown size grow by
-  // doubling.
-  struct stat st;
-  std::size_t size = 64 * 1024;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    size = static_cast<std::size_t>(st.st_size) + 1;
-  }
+// Reads an open descriptor to its end. size: what to start with, one
+// byte more than a regular file's size, so that the read that sees its end
+// needs no growth; the buffer grows by doubling.
+flag::Error readAll(int fd, std::string_view file, std::size_t size,
+                    std::string* out) {
   std::string data(size, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) data.resize(data.size() * 2);
     const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = fileError("read", file, errno);
-      break;
-    }
+    if (n < 0) return fileError("read", file, errno);
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  if (err.ok()) {
-    data.resize(used);
-    *out = std::move(data);
+  data.resize(used);
+  *out = std::move(data);
+  return {};
+}
+
+flag::Error openFile(std::string_view file, int flags, int* fd) {
+  // open would stop at a NUL and open another file.
+  if (file.find('\0') != std::string_view::npos) {
+    return fileError("open", file, EINVAL);
+  }
+  const std::string path(file);
+  do {
+    *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  } while (*fd < 0 && errno == EINTR);
+  if (*fd < 0) return fileError("open", file, errno);
+  return {};
+}
+
+}  // namespace
+
+flag::Error ReadFile(std::string_view file, std::string* out) {
+  int fd;
+  if (flag::Error err = openFile(file, 0, &fd); !err.ok()) return err;
+  struct stat st;
+  std::size_t size = 64 * 1024;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    size = static_cast<std::size_t>(st.st_size) + 1;
+  }
+  const flag::Error err = readAll(fd, file, size, out);
+  ::close(fd);
+  return err;
+}
+
+flag::Error ReadRegularFile(std::string_view file, std::string* out) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
+  // never come; O_NOCTTY keeps a terminal from becoming ours.
+  int fd;
+  if (flag::Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
+    return err;
+  }
+  // A directory opens but cannot be read, which read(2) would say too.
+  struct stat st;
+  flag::Error err;
+  if (fstat(fd, &st) != 0) {
+    err = fileError("read", file, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    err = fileError("read", file, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    err = flag::Error("read " + std::string(file) + ": not a regular file");
+  } else if (const int flags = fcntl(fd, F_GETFL);
+             flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    err = fileError("read", file, errno);
+  } else {
+    err = readAll(fd, file, static_cast<std::size_t>(st.st_size) + 1, out);
   }
   ::close(fd);
   return err;

@@ -7,6 +7,22 @@ include(CMakePackageConfigHelpers)
 
 set(PRONIX_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/pronix")
 
+# In a shared build the installed programs and libraries find the installed
+# libraries relative to themselves, wherever the prefix is.
+if(BUILD_SHARED_LIBS)
+  function(_pronix_install_rpath dir)
+    file(RELATIVE_PATH up "/${dir}" "/${CMAKE_INSTALL_LIBDIR}")
+    if(NOT up STREQUAL "")
+      string(PREPEND up "/")
+    endif()
+    set_property(TARGET ${ARGN} PROPERTY INSTALL_RPATH "$ORIGIN${up}")
+  endfunction()
+  _pronix_install_rpath("${CMAKE_INSTALL_BINDIR}" pronix_command)
+  _pronix_install_rpath("${CMAKE_INSTALL_LIBEXECDIR}/pronix" pronix_imprex_gen)
+  _pronix_install_rpath("${CMAKE_INSTALL_LIBDIR}"
+    pronix pronix_flag pronix_imprex pronix_changelog)
+endif()
+
 install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES doc/pronix.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES completions/pronix.bash

@@ -8,8 +8,9 @@
 namespace flag {
 
 void WriteAll(int fd, std::string_view text) {
-  // The loop only finishes what a short write left, so nothing is
-  // half-written to a non-blocking descriptor.
+  // A short write is followed by another for the rest, and an interrupted
+  // one is retried; any error ends the loop, so a non-blocking descriptor
+  // that cannot take more (EAGAIN) keeps only the part it took.
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;

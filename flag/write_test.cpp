@@ -156,5 +156,34 @@ TEST(WriteAll, FinishesAWriteThatASignalCutShort) {
   EXPECT_TRUE(read == text);
 }
 
+TEST(WriteAll, WritesLongTextsWhole) {
+  Pipe pipe;
+  const std::string text = Pattern(1 << 20);  // many times a pipe's buffer
+  std::string got;
+  std::thread reader([&] { got = Drain(pipe.fds[0]); });
+  WriteAll(pipe.fds[1], text);
+  pipe.CloseWriteEnd();
+  reader.join();
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
+// A full non-blocking pipe: WriteAll returns at once with the part that
+// fitted written, instead of waiting for room.
+TEST(WriteAll, NonBlockingDescriptorKeepsThePartItTook) {
+  Pipe pipe;
+  ASSERT_GT(pipe.capacity, 0);
+  ASSERT_EQ(fcntl(pipe.fds[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string text = Pattern(static_cast<std::size_t>(pipe.capacity) * 3);
+  // A WriteAll that waited for room would wait for ever: the reader only
+  // reads after it returns.
+  alarm(20);
+  WriteAll(pipe.fds[1], text);
+  alarm(0);
+  pipe.CloseWriteEnd();
+  const std::string got = Drain(pipe.fds[0]);
+  EXPECT_TRUE(got == text.substr(0, static_cast<std::size_t>(pipe.capacity)));
+}
+
 }  // namespace
 }  // namespace flag

@@ -1,6 +1,9 @@
 #include <pronix/imprex.hpp>
+
+#include <string>
 #include <string_view>
 
+#include "flag/quote.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
@@ -49,6 +52,59 @@ Error PrepareUnitSource() {
 }
 
 const Template* UnitSource() { return unitSource; }
+
+// Line 1 appends "_package" to the name, so a double or trailing
+// underscore would make it a name reserved to the implementation, and a
+// leading one, before a capital, too.
+Error CheckUnitPackage(std::string_view name) {
+  const bool ok = IsIdentifier(name) && name[0] != '_' && name.back() != '_' &&
+                  name.find("__") == std::string_view::npos;
+  if (ok) return {};
+  return Error("package " + flag::Quote(name) +
+               " is not a name of letters, digits and single underscores "
+               "that starts with a letter and ends without an underscore");
+}
+
+namespace {
+
+// Why the text at the start of rest cannot stand in a string literal
+// unescaped, or null. A trigraph is replaced before the literal is read
+// (or, with -Werror=trigraphs, fails the build); a bidirectional control
+// makes the source read otherwise than it compiles (-Wbidi-chars).
+const char* literalProblem(std::string_view rest) {
+  const auto c = static_cast<unsigned char>(rest[0]);
+  if (c == '"') return "a double quote";
+  if (c == '\\') return "a backslash";
+  if (c == '\n' || c == '\r') return "a line break";
+  if (c < 0x20 || c == 0x7f) return "a control character";
+  if (rest.size() >= 3 && rest.starts_with("??") &&
+      std::string_view("=/'()!<>-").find(rest[2]) != std::string_view::npos) {
+    return "a trigraph";
+  }
+  if (rest.size() >= 3 && c == 0xe2) {
+    // U+202A to U+202E and U+2066 to U+2069 in UTF-8.
+    const auto b1 = static_cast<unsigned char>(rest[1]);
+    const auto b2 = static_cast<unsigned char>(rest[2]);
+    if ((b1 == 0x80 && b2 >= 0xaa && b2 <= 0xae) ||
+        (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9)) {
+      return "a bidirectional control character";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Error CheckUnitLiteral(std::string_view what, std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (const char* reason = literalProblem(value.substr(i))) {
+      return Error(std::string(what) + " " + flag::Quote(value) + " holds " +
+                   reason +
+                   ", which cannot stand in a C++ string literal unescaped");
+    }
+  }
+  return {};
+}
 
 }  // namespace internal
 }  // namespace imprex

@@ -28,12 +28,6 @@ bool isLetter(char c) {
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isIdentifier(std::string_view s) {
-  return !s.empty() && isLetter(s[0]) &&
-         std::all_of(s.begin(), s.end(),
-                     [](char c) { return isLetter(c) || isDigit(c); });
-}
-
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -42,11 +36,17 @@ std::string_view trimBlanks(std::string_view s) {
 
 }  // namespace
 
+bool IsIdentifier(std::string_view s) {
+  return !s.empty() && isLetter(s[0]) &&
+         std::all_of(s.begin(), s.end(),
+                     [](char c) { return isLetter(c) || isDigit(c); });
+}
+
 Template::Template(std::string n) : name(std::move(n)) {}
 
 Error Template::Parse(std::string_view text) {
   std::vector<Piece> parsed;
-  int line = 1;
+  std::size_t line = 1;
   const auto fail = [&](const std::string& message) -> Error {
     return Error("template: " + name + ":" + std::to_string(line) + ": " +
                  message);
@@ -57,8 +57,8 @@ Error Template::Parse(std::string_view text) {
       parsed.push_back({std::string(text), nullptr});
       break;
     }
-    line +=
-        static_cast<int>(std::count(text.begin(), text.begin() + open, '\n'));
+    line += static_cast<std::size_t>(
+        std::count(text.begin(), text.begin() + open, '\n'));
     const std::size_t close = text.find(kClose, open + kOpen.size());
     if (close == std::string_view::npos) return fail("unclosed action");
 
@@ -72,7 +72,7 @@ Error Template::Parse(std::string_view text) {
       return fail("missing dot before the field name in action " + quoted);
     }
     const std::string_view field = inner.substr(1);
-    if (!isIdentifier(field)) {
+    if (!IsIdentifier(field)) {
       return fail("malformed action " + quoted + ", want {{.Field}}");
     }
     const auto known =

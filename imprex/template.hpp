@@ -10,6 +10,10 @@
 
 namespace imprex {
 
+// Whether s is an identifier of ASCII letters, digits and underscores that
+// does not start with a digit, as a field name in an action must be.
+bool IsIdentifier(std::string_view s);
+
 class Template {
  public:
   // An empty template; name appears in its parse errors.

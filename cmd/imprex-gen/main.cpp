@@ -5,28 +5,33 @@
 //
 //   imprex-gen --package NAME (--revision REV | --revision-file FILE)
 //              --changelog FILE --output FILE
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include <pronix/flag.hpp>
 #include <pronix/imprex.hpp>
 
+#include "changelog/read_file.hpp"
 #include "flag/quote.hpp"
+#include "flag/write.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
 namespace {
 
+using flag::Error;
+
 [[noreturn]] void fail(const std::string& message) {
-  std::cerr << "imprex-gen: " << message << '\n';
+  flag::WriteAll(STDERR_FILENO, "imprex-gen: " + message + "\n");
   std::exit(1);
 }
 
@@ -36,76 +41,104 @@ namespace {
        "FILE) --changelog FILE --output FILE");
 }
 
-// The template writes the package name into an identifier on its first
-// line. Double and trailing underscores are refused because the suffix
-// that follows would make the name one reserved to the implementation.
-void checkPackage(std::string_view name) {
-  bool ok = !name.empty() && name.back() != '_' &&
-            name.find("__") == std::string_view::npos &&
-            ((name[0] >= 'a' && name[0] <= 'z') ||
-             (name[0] >= 'A' && name[0] <= 'Z'));
-  for (char c : name) {
-    ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                (c >= '0' && c <= '9') || c == '_');
-  }
-  if (!ok) {
-    fail("package " + flag::Quote(name) +
-         " is not a name of letters, digits and single underscores that "
-         "starts with a letter and ends without an underscore");
-  }
+Error systemError(const std::string& what, int e) {
+  return Error(what + ": " + imprex::internal::Describe(e));
 }
 
-// The template puts values between double quotes unchanged, so a value
-// must not end the literal, start an escape or hold what a literal cannot.
-void checkLiteral(std::string_view what, std::string_view value) {
-  for (char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    const char* reason = nullptr;
-    if (c == '"') {
-      reason = "a double quote";
-    } else if (c == '\\') {
-      reason = "a backslash";
-    } else if (c == '\n' || c == '\r') {
-      reason = "a line break";
-    } else if (c < 0x20 || c == 0x7f) {
-      reason = "a control character";
-    }
-    if (reason != nullptr) {
-      fail(std::string(what) + " " + flag::Quote(value) + " holds " + reason +
-           ", which cannot stand in a C++ string literal unescaped");
-    }
+// The build names its files; whatever it names that is no regular file,
+// such as a FIFO or /dev/zero, is refused rather than waited on or read
+// without end.
+using imprex::internal::ReadRegularFile;
+
+// The revision file holds one line; its line break is not part of it.
+Error readRevision(const std::string& file, std::string* revision) {
+  if (Error err = ReadRegularFile(file, revision); !err.ok()) {
+    return err;
   }
+  if (!revision->empty() && revision->back() == '\n') revision->pop_back();
+  return {};
 }
 
-bool readAll(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  *out = std::move(s).str();
-  return true;
+Error writeFully(int fd, std::string_view text, const std::string& path) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return systemError("write " + path, errno);
+    // A file system that takes nothing and reports no error would have
+    // the loop spin for ever.
+    if (n == 0) return systemError("write " + path, EIO);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
 }
-
-std::string lastError() { return std::strerror(errno); }
 
 // Writes text to path unless it already holds exactly that, so that an
 // unchanged build unit keeps its time stamp and nothing is rebuilt.
-// Written beside it and renamed, so a failed write never leaves half a
-// unit.
-void writeIfChanged(const std::string& path, const std::string& text) {
+//
+// The text goes to a new file of a name of its own beside path, created
+// exclusively (so never through a symbolic link planted there), and is then
+// renamed over path: a run beside another on the same output, or one that
+// fails half way, never leaves a torn unit, and a failed one leaves no
+// file behind.
+Error writeIfChanged(const std::string& path, const std::string& text) {
   std::string old;
-  if (readAll(path, &old) && old == text) return;
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) fail("write " + tmp + ": " + lastError());
+  if (ReadRegularFile(path, &old).ok() && old == text) return {};
+
+  std::string tmp = path + ".XXXXXX";
+  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return systemError("create " + tmp, errno);
+  // mkostemp makes the file private; the unit is as readable as any file
+  // the build writes.
+  const mode_t mask = umask(0);
+  umask(mask);
+  Error err;
+  if (fchmod(fd, 0666 & ~mask) != 0) err = systemError("chmod " + tmp, errno);
+  if (err.ok()) err = writeFully(fd, text, tmp);
+  if (::close(fd) != 0 && err.ok()) err = systemError("write " + tmp, errno);
+  if (err.ok() && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = systemError("rename " + tmp + " to " + path, errno);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    fail("rename " + tmp + " to " + path + ": " + lastError());
+  if (!err.ok()) ::unlink(tmp.c_str());
+  return err;
+}
+
+Error generate(std::map<std::string, std::string>& args) {
+  imprex::Imprex record;
+  record.Package = args["--package"];
+  if (args.count("--revision") != 0) {
+    record.Revision = args["--revision"];
+  } else if (Error err =
+                 readRevision(args["--revision-file"], &record.Revision);
+             !err.ok()) {
+    return err;
   }
+  if (Error err = imprex::internal::CheckUnitPackage(record.Package);
+      !err.ok()) {
+    return err;
+  }
+  if (Error err =
+          imprex::internal::CheckUnitLiteral("revision", record.Revision);
+      !err.ok()) {
+    return err;
+  }
+  std::string changelog;
+  if (Error err = ReadRegularFile(args["--changelog"], &changelog); !err.ok()) {
+    return err;
+  }
+  if (Error err =
+          imprex::NewChangelog(changelog).Version(&record.ChangelogVersion);
+      !err.ok()) {
+    return err;
+  }
+  if (Error err = imprex::internal::CheckUnitLiteral("changelog version",
+                                                     record.ChangelogVersion);
+      !err.ok()) {
+    return err;
+  }
+
+  const imprex::Template* unit = imprex::internal::UnitSource();
+  if (unit == nullptr) return Error("the build unit template was not prepared");
+  return writeIfChanged(args["--output"], unit->Execute(record));
 }
 
 }  // namespace
@@ -129,28 +162,6 @@ int main(int argc, char** argv) {
     usage("give one of --revision and --revision-file");
   }
 
-  imprex::Imprex record;
-  record.Package = args["--package"];
-  if (args.count("--revision") != 0) {
-    record.Revision = args["--revision"];
-  } else {
-    const std::string& file = args["--revision-file"];
-    if (!readAll(file, &record.Revision))
-      fail("read " + file + ": " + lastError());
-    if (!record.Revision.empty() && record.Revision.back() == '\n') {
-      record.Revision.pop_back();
-    }
-  }
-  checkPackage(record.Package);
-  checkLiteral("revision", record.Revision);
-  if (const imprex::Error err = record.ParseChangelog(args["--changelog"]);
-      !err.ok()) {
-    fail(err.message());
-  }
-  checkLiteral("changelog version", record.ChangelogVersion);
-
-  const imprex::Template* unit = imprex::internal::UnitSource();
-  if (unit == nullptr) fail("the build unit template was not prepared");
-  writeIfChanged(args["--output"], unit->Execute(record));
+  if (const Error err = generate(args); !err.ok()) fail(err.message());
   return 0;
 }

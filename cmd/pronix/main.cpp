@@ -34,14 +34,22 @@ void sleep300ms() {
   }
 }
 
-// Interrupt and hang-up keep the disposition the process was started
-// with, so a background job that ignores them goes on; termination must
-// always end the process.
-void restoreTermination() {
+// Interrupt, hang-up and termination end the process by their default
+// action. Interrupt and hang-up keep the disposition the process was
+// started with, so a background job that ignores them goes on; termination
+// must always end the process. A signal mask inherited from the parent
+// would hold all three back and leave -r running for ever.
+void restoreStopSignals() {
   struct sigaction sa = {};
   if (sigaction(SIGTERM, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) {
     signal(SIGTERM, SIG_DFL);
   }
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGHUP);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
 }
 
 // A word too large for memory ends the process with one line and status
@@ -65,7 +73,7 @@ std::string nextWord() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  restoreTermination();
+  restoreStopSignals();
 
   // A start without even a program path runs as one with an empty path.
   flag::FlagSet& flags = flag::CommandLine();
@@ -81,9 +89,11 @@ int main(int argc, char** argv) {
   flags.Parse(args);  // exits with status 2 on a bad command line
   imprex::AsFlagged();
 
-  // From here on only words go out. A reader that has gone loses them
-  // silently instead of ending the process.
+  // From here on only words go out. A reader that has gone, or a file
+  // past the size limit, loses them silently instead of ending the
+  // process.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 
   writeErr(nextWord());
   if (!repeat) return 0;

@@ -1,9 +1,12 @@
-# pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>)
+# pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>
+#                       [SHARED <version> <soversion>])
 #
 # The files that an install delivers, relative to its prefix, sorted.
-# CONFIG is the build type in lower case, empty when there is none.
+# CONFIG is the build type in lower case, empty when there is none. With
+# SHARED, the libraries are those of a BUILD_SHARED_LIBS build of that
+# version: the file, the soname link and the link for the linker.
 function(pronix_expected_files out)
-  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "SHARED" ${ARGN})
   set(config "${ARG_CONFIG}")
   if(config STREQUAL "")
     set(config noconfig)
@@ -21,10 +24,6 @@ function(pronix_expected_files out)
     ${pkg}/pronixTargets-${config}.cmake
     ${pkg}/pronixTargets.cmake
     ${pkg}/revision.cmake
-    ${ARG_LIBDIR}/libpronix.a
-    ${ARG_LIBDIR}/libpronix_changelog.a
-    ${ARG_LIBDIR}/libpronix_flag.a
-    ${ARG_LIBDIR}/libpronix_imprex.a
     share/bash-completion/completions/pronix
     share/doc/pronix/CHANGELOG.md
     share/doc/pronix/LICENSE
@@ -32,11 +31,22 @@ function(pronix_expected_files out)
     share/fish/vendor_completions.d/pronix.fish
     share/man/man1/pronix.1
     share/zsh/site-functions/_pronix)
+  foreach(library IN ITEMS pronix pronix_changelog pronix_flag pronix_imprex)
+    set(file "${ARG_LIBDIR}/lib${library}")
+    if(DEFINED ARG_SHARED)
+      list(GET ARG_SHARED 0 version)
+      list(GET ARG_SHARED 1 soversion)
+      list(APPEND files "${file}.so" "${file}.so.${soversion}" "${file}.so.${version}")
+    else()
+      list(APPEND files "${file}.a")
+    endif()
+  endforeach()
   list(SORT files)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>)
+# pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>
+#                    [SHARED <version> <soversion>])
 #
 # Fails, listing both, unless the sorted list <files> is exactly what an
 # install delivers; <label> names where the files were found.

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Builds and runs examples/hello against pronix taken each way a user can
+# take it, and checks what each way brings into hello's build:
+#   installed package  the install of a static build (STATIC_BUILD, an
+#                      existing build tree, or one made here) and of a
+#                      BUILD_SHARED_LIBS build, each checked file by file;
+#   add_subdirectory   this tree;
+#   FetchContent       a local clone of this repository at HEAD (no network).
+# As a sub-project pronix must add no tests, no CPack configuration and no
+# install rules to hello's build, and must not clash with hello's own
+# targets named flag and imprex.
+#
+# Usage: examples/test.sh [STATIC_BUILD]   (work files go to build/examples)
+# ROUTES="static shared subdirectory fetch" (the default) picks the routes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work="$root/build/examples"
+static_build=${1:+$(cd "$1" && pwd)}
+hello_src="$root/examples/hello"
+cxx_flags="-Wall -Wextra -Wpedantic -Werror"
+generator=(-G Ninja -DCMAKE_BUILD_TYPE=Debug)
+
+rm -rf "$work"
+mkdir -p "$work"
+# Installed programs must find their libraries by themselves.
+unset LD_LIBRARY_PATH
+
+fail() {
+  echo "examples/test.sh: $*" >&2
+  exit 1
+}
+
+# Runs a built program with a bound on its time; "$out" gets its standard
+# output byte for byte, "$rc" its status.
+run() {
+  rc=0
+  # The x keeps trailing line breaks from being stripped.
+  out=$(timeout 10 "$@" && echo x || { status=$?; echo x; exit $status; }) || rc=$?
+  out=${out%x}
+  [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
+}
+
+changelog_version() {
+  sed -n 's/^## \[\(.*\)\].*$/\1/p' "$1" | head -n 1
+}
+
+routes=" ${ROUTES:-static shared subdirectory fetch} "
+want() { [[ $routes == *" $1 "* ]]; }
+
+hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
+pronix_version=$(changelog_version "$root/CHANGELOG.md")
+revision='[0-9a-f]{7}'
+c1='[bcdfghjklmnpqrstvz]' c='[bcdfghjklmnpqrstvxz]' v='[aeioy]'
+long_word="^($c1$v$c$v$c$v|$v$c$v$c$v$c)[0-9] 17\.46$"
+default_word="^($c1$v$c|$v$c$v)[0-9][0-9]$"
+
+# check_version PROGRAM VERSION: -v prints VERSION, -vv VERSION-REVISION.
+check_version() {
+  run "$1" -v
+  [[ $rc -eq 0 && $out == "$2" ]] || fail "$1 -v: status $rc, output \"$out\", wanted \"$2\""
+  run "$1" -vv
+  [[ $rc -eq 0 && $out =~ ^${2//./\\.}-$revision$ ]] ||
+    fail "$1 -vv: status $rc, output \"$out\""
+}
+
+# check_hello BUILD: hello's words and build record.
+check_hello() {
+  local hello="$1/hello"
+  run "$hello"
+  [[ $rc -eq 0 ]] || fail "$hello: status $rc"
+  local lines
+  mapfile -t lines <<<"${out%$'\n'}"
+  [[ ${#lines[@]} -eq 2 && $out == *$'\n' && ${lines[0]} =~ $long_word &&
+     ${lines[1]} =~ $default_word ]] || fail "$hello wrote: \"$out\""
+  check_version "$hello" "$hello_version"
+  echo "hello ($1): ${lines[0]} / ${lines[1]}, $(timeout 10 "$hello" -vv)"
+}
+
+# configure_hello BUILD ARGS...: configures hello with warnings as errors.
+configure_hello() {
+  local build=$1
+  shift
+  cmake -S "$hello_src" -B "$build" "${generator[@]}" \
+    "-DCMAKE_CXX_FLAGS=$cxx_flags" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    "$@" >"$build.configure.log" || { cat "$build.configure.log"; fail "configure of $build"; }
+}
+
+build() {
+  cmake --build "$1" --parallel 2 >"$1.build.log" || { cat "$1.build.log"; fail "build of $1"; }
+}
+
+# check_installed STAGE BUILD [SHARED]: the stage holds exactly what an
+# install of the pronix build BUILD delivers; its command prints pronix's
+# version and revision without help from the build tree.
+check_installed() {
+  local stage=$1 tree=$2 libdir config
+  libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  local shared=()
+  if [[ ${3-} == shared ]]; then
+    local major=${pronix_version%%.*} minor=${pronix_version#*.}
+    minor=${minor%%[!0-9]*}
+    local soversion=$major
+    [[ $major -ne 0 ]] || soversion=0.$minor
+    shared=("-DSHARED=${pronix_version%%[!0-9.]*};$soversion")
+  fi
+  cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "${shared[@]}" \
+    -P "$root/tests/install/check_installed.cmake"
+  check_version "$stage/bin/pronix" "$pronix_version"
+}
+
+# check_parent BUILD [tests]: pronix, a sub-project of hello, added nothing
+# of its own to hello's build beyond its libraries, command and generator;
+# with "tests", hello was built with HELLO_TESTS, so CTest is on.
+check_parent() {
+  local build=$1 asked='GTest_DIR|GTEST_[A-Z_]*'
+  [[ ${2-} == tests ]] || asked+='|BUILD_TESTING'
+  ! grep -Eq "^($asked):" "$build/CMakeCache.txt" ||
+    fail "$build: pronix asked for tests: $(grep -E "^($asked):" "$build/CMakeCache.txt")"
+  local tests
+  tests=$(find "$build" -name '*_test' -type f -o -name '*_test.dir' -type d)
+  [[ -z $tests ]] || fail "$build: test programs of pronix: $tests"
+  local cpack
+  cpack=$(find "$build" -name 'CPack*Config.cmake')
+  [[ -z $cpack ]] || fail "$build: CPack configuration: $cpack"
+  if [[ ${2-} == tests ]]; then
+    local names
+    names=$(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [[ $names == hello.version ]] || fail "$build: tests registered: $names"
+  else
+    local ctest_files
+    ctest_files=$(find "$build" -name CTestTestfile.cmake)
+    [[ -z $ctest_files ]] || fail "$build: CTest files: $ctest_files"
+  fi
+  cmake --install "$build" --prefix "$build.stage" >/dev/null
+  local installed
+  installed=$(cd "$build.stage" && find . ! -type d | sort | tr '\n' ' ')
+  [[ $installed == "./bin/hello ./lib/libhello_greeting.so ./lib/libhello_greeting.so.3 ./lib/libhello_greeting.so.3.1.4 " ]] ||
+    fail "$build: the install holds $installed"
+  # pronix is static here: in hello's shared library, not beside it.
+  ! readelf -d "$build/libhello_greeting.so" | grep -q 'NEEDED.*libpronix' ||
+    fail "$build: libhello_greeting.so needs a shared pronix"
+}
+
+if want static; then
+  echo "== installed package, static"
+  if [[ -z $static_build ]]; then
+    static_build="$work/pronix-static"
+    cmake -S "$root" -B "$static_build" "${generator[@]}" -DBUILD_TESTING=OFF >/dev/null
+    build "$static_build"
+  fi
+  stage="$work/static.stage"
+  cmake --install "$static_build" --prefix "$stage" >/dev/null
+  check_installed "$stage" "$static_build"
+  configure_hello "$work/static" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
+  # No package registry and no system prefix: only the stage can satisfy
+  # find_package.
+  found=$(sed -n 's/^pronix_DIR:PATH=//p' "$work/static/CMakeCache.txt")
+  [[ $found == "$stage/"*/cmake/pronix ]] || fail "the package came from $found"
+  build "$work/static"
+  check_hello "$work/static"
+
+  # The package answers to its own version; a keyword that
+  # imprex_add_build_unit does not know stops the configure.
+  mkdir -p "$work/keyword"
+  cat >"$work/keyword/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.25)
+project(keyword LANGUAGES NONE)
+find_package(pronix ${WANTED} EXACT CONFIG REQUIRED)
+if(NOT pronix_VERSION STREQUAL WANTED)
+  message(FATAL_ERROR "pronix ${pronix_VERSION}, wanted ${WANTED}")
+endif()
+add_custom_target(app)
+imprex_add_build_unit(TARGET app PACKAGE main CHANGELOG CHANGELOG.md SOURCES a.cpp)
+END
+  ! cmake -S "$work/keyword" -B "$work/keyword/build" "-DCMAKE_PREFIX_PATH=$stage" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DWANTED=${pronix_version%%[!0-9.]*}" \
+    >"$work/keyword.log" 2>&1 || fail "an unknown keyword was accepted"
+  grep -q 'unknown arguments: SOURCES;a.cpp' "$work/keyword.log" ||
+    { cat "$work/keyword.log"; fail "an unknown keyword failed for another reason"; }
+fi
+
+if want shared; then
+  echo "== installed package, shared"
+  tree="$work/pronix-shared"
+  cmake -S "$root" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
+    -DBUILD_SHARED_LIBS=ON >/dev/null
+  build "$tree"
+  stage="$work/shared.stage"
+  cmake --install "$tree" --prefix "$stage" >/dev/null
+  check_installed "$stage" "$tree" shared
+  needed=$(readelf -d "$stage/bin/pronix")
+  [[ $needed == *'NEEDED'*'libpronix.so.'* ]] || fail "bin/pronix is not linked with the shared libraries: $needed"
+  # The changelog reader and RE2 are for imprex-gen: the command loads
+  # neither, not even through one of its libraries.
+  loaded=$(ldd "$stage/bin/pronix")
+  [[ $loaded != *libre2* && $loaded != *libpronix_changelog* ]] ||
+    fail "bin/pronix loads the changelog reader: $loaded"
+  configure_hello "$work/shared" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
+  build "$work/shared"
+  [[ $(readelf -d "$work/shared/hello") == *'NEEDED'*'libpronix_imprex.so.'* ]] ||
+    fail "hello is not linked with the shared libraries"
+  # The libraries' start-up runs at load time, before hello's build unit
+  # installs its record: -v must show hello's version, not an empty one.
+  check_hello "$work/shared"
+fi
+
+if want subdirectory; then
+  echo "== add_subdirectory"
+  configure_hello "$work/subdirectory" -DHELLO_PRONIX=subdirectory \
+    "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off
+  build "$work/subdirectory"
+  check_hello "$work/subdirectory"
+  check_parent "$work/subdirectory"
+fi
+
+if want fetch; then
+  echo "== FetchContent from a local clone"
+  head=$(git -C "$root" rev-parse HEAD)
+  git init -q --bare "$work/origin.git"
+  git -C "$work/origin.git" config receive.shallowUpdate true
+  git -C "$root" push -q "$work/origin.git" "HEAD:refs/heads/under-test"
+  configure_hello "$work/fetch" -DHELLO_PRONIX=fetch \
+    "-DHELLO_PRONIX_GIT=file://$work/origin.git" "-DHELLO_PRONIX_TAG=$head" \
+    -DHELLO_PACKAGE=n -DHELLO_TESTS=ON
+  [[ $(git -C "$work/fetch/_deps/pronix-src" rev-parse HEAD) == "$head" ]] ||
+    fail "FetchContent did not check out $head"
+  build "$work/fetch"
+  check_hello "$work/fetch"
+  check_parent "$work/fetch" tests
+  run ctest --test-dir "$work/fetch" --timeout 10
+  [[ $rc -eq 0 ]] || fail "hello's own test: $out"
+fi
+
+echo "examples/test.sh: passed:$routes"
