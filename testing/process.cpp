@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // The descriptor the child gets for a sink; for kCapture *read_end is the
 // test's end of the pipe. -1 for kClosed or on failure.
-int OpenSink(Sink sink, int* read_end) {
+int OpenSink(Sink sink, const std::string& file, int* read_end) {
   int fds[2];
   switch (sink) {
     case Sink::kCapture:
@@ -37,6 +37,8 @@ int OpenSink(Sink sink, int* read_end) {
       return open("/dev/full", O_WRONLY | O_CLOEXEC);
     case Sink::kNull:
       return open("/dev/null", O_WRONLY | O_CLOEXEC);
+    case Sink::kFile:
+      return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     case Sink::kClosed:
       return -1;
   }
@@ -83,6 +85,8 @@ Process::Process(const Command& command)
     : name_(command.program),
       out_sink_(command.out),
       err_sink_(command.err),
+      out_file_(command.out_file),
+      err_file_(command.err_file),
       limit_(command.limit) {
   const std::string path = FindProgram(command.program);
   if (path.empty()) {
@@ -118,12 +122,18 @@ Process::Process(const Command& command)
   sigemptyset(&blocked);
   for (int s : command.blocked) sigaddset(&blocked, s);
   const std::vector<int> ignored = command.ignored;
+  const std::vector<int> pending = command.pending;
+  const auto limits = command.limits;
 
   Start(
       [&] {
         for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
         for (int s : ignored) signal(s, SIG_IGN);
         sigprocmask(SIG_SETMASK, &blocked, nullptr);
+        for (int s : pending) raise(s);
+        for (const auto& [resource, limit] : limits) {
+          setrlimit(resource, &limit);
+        }
         execve(path.c_str(), argv.data(), envp.data());
       },
       true);
@@ -145,8 +155,8 @@ Process::Process(const std::function<int()>& body,
 
 void Process::Start(const std::function<void()>& child, bool execs) {
   deadline_ = Clock::now() + limit_;
-  const int out = OpenSink(out_sink_, &out_);
-  const int err = OpenSink(err_sink_, &err_);
+  const int out = OpenSink(out_sink_, out_file_, &out_);
+  const int err = OpenSink(err_sink_, err_file_, &err_);
   // Carries the errno of a failed exec; closed by a successful one. Code
   // that runs without exec would hold it open until it ends.
   int report[2] = {-1, -1};

@@ -3,6 +3,7 @@
 // running at its time limit is killed, and the test fails saying so.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@ enum class Sink {
   kBrokenPipe,  // a pipe whose reader is gone before the child starts
   kFull,        // /dev/full: every write fails with ENOSPC
   kNull,        // /dev/null
+  kFile,        // the file named by out_file or err_file, made empty
 };
 
 struct Command {
@@ -34,6 +36,10 @@ struct Command {
   Sink err = Sink::kCapture;
   std::vector<int> ignored;  // signals ignored when the child starts
   std::vector<int> blocked;  // signals blocked when the child starts
+  std::vector<int> pending;  // raised, while blocked, just before exec
+  // Resource limits (RLIMIT_*) set just before exec.
+  std::vector<std::pair<int, rlimit>> limits;
+  std::string out_file, err_file;  // for Sink::kFile
   // From the start to the end of the last wait. Standard input is
   // /dev/null, and every other signal has its default action.
   std::chrono::milliseconds limit{20000};
@@ -88,6 +94,7 @@ class Process {
 
   std::string name_;
   Sink out_sink_, err_sink_;
+  std::string out_file_, err_file_;
   std::chrono::milliseconds limit_;
   std::chrono::steady_clock::time_point deadline_;
   pid_t pid_ = -1;
