@@ -4,23 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "testing/temp_dir.hpp"
 
 namespace imprex::internal {
 namespace {
 
 class ReadRegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = testing::TempDir() + "read_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string dir_;
+  harness::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(ReadRegularFileTest, ReadsRegularFilesWhole) {
