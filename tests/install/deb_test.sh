@@ -112,10 +112,14 @@ gen=$(find "$work/root/libpronix-dev/usr/libexec/pronix" -type f)
 # BIND_NOW, and the stack canary and CET landing pads in its own code.
 # hardening-check is not used: it takes a static-pie for a shared object.
 hardened() {
-  local bin=$1 symbols=$2 label=$3
-  readelf -hW "$bin" | grep -qE 'Type: +DYN' || fail "$label is not position-independent"
-  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$label has no RELRO"
-  readelf -dW "$bin" | grep -qE '\(FLAGS(_1)?\) .*(BIND_NOW|\bNOW\b)' || fail "$label has no BIND_NOW"
+  local bin=$1 symbols=$2 label=$3 header programs dynamic
+  # Read whole: grep -q would end the pipe early, and pipefail with it.
+  header=$(readelf -hW "$bin")
+  programs=$(readelf -lW "$bin")
+  dynamic=$(readelf -dW "$bin")
+  grep -qE 'Type: +DYN' <<<"$header" || fail "$label is not position-independent"
+  grep -q GNU_RELRO <<<"$programs" || fail "$label has no RELRO"
+  grep -qE '\(FLAGS(_1)?\) .*(BIND_NOW|\bNOW\b)' <<<"$dynamic" || fail "$label has no BIND_NOW"
   # The functions of pronix's own namespaces and main, as start and end.
   readelf -sW "$symbols" |
     awk '$4 == "FUNC" && $7 != "UND" && $3 != "0" &&
@@ -148,8 +152,8 @@ hardened() {
   ' "$work/own.txt" "$work/code.txt")
   ((canary > 0)) || fail "$label: none of its own functions checks a stack canary"
   ((endbr > 0)) || fail "$label: none of its own functions starts with endbr64"
-  echo "$label: $(readelf -hW "$bin" | sed -n 's/^ *Type: *//p'); $(readelf -lW "$bin" | grep -c GNU_RELRO) GNU_RELRO;" \
-    "$(readelf -dW "$bin" | grep -E '\(FLAGS(_1)?\)' | sed 's/.*(\(FLAGS[_1]*\)) *\(Flags: \)*/\1 /' | paste -sd';');" \
+  echo "$label: $(sed -n 's/^ *Type: *//p' <<<"$header"); $(grep -c GNU_RELRO <<<"$programs") GNU_RELRO;" \
+    "$(grep -E '\(FLAGS(_1)?\)' <<<"$dynamic" | sed 's/.*(\(FLAGS[_1]*\)) *\(Flags: \)*/\1 /' | paste -sd';');" \
     "own functions with a canary: $canary, starting with endbr64: $endbr of $(wc -l <"$work/own.txt")"
 }
 
@@ -166,7 +170,8 @@ command=$work/root/pronix/usr/bin/pronix
 hardened "$command" "$(debug_file "$command")" "packaged pronix"
 for g in $gen; do hardened "$g" "$(debug_file "$g")" "packaged ${g##*/}"; done
 # Linked statically, as README's figures assume.
-if readelf -lW "$command" | grep -q INTERP; then fail "packaged pronix needs the dynamic loader"; fi
+static() { ! readelf -lW "$1" | grep INTERP >/dev/null; }
+static "$command" || fail "packaged pronix needs the dynamic loader"
 
 printed=$("$command" -v) || fail "packaged pronix -v: status $?"
 [ "$printed" = "$version" ] || fail "packaged pronix -v printed \"$printed\", the package is $version"
@@ -187,4 +192,4 @@ for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protectio
   ((lacking == 0)) || fail "$lacking release units compiled without $flag"
 done
 hardened "$release" "$release" "release pronix"
-if readelf -lW "$release" | grep -q INTERP; then fail "release pronix needs the dynamic loader"; fi
+static "$release" || fail "release pronix needs the dynamic loader"
