@@ -27,8 +27,9 @@ if(PRONIX_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     "-f(no-)?cf-protection|-fcf-protection")
   # _FORTIFY_SOURCE needs optimisation (glibc warns without it), and a
   # sanitizer must see the plain library calls to check them.
-  if(NOT _pronix_config STREQUAL "DEBUG" AND NOT _pronix_given MATCHES "-fsanitize=")
-    list(APPEND _pronix_hardening "_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=2")
+  if(NOT _pronix_given MATCHES "-fsanitize=")
+    list(APPEND _pronix_hardening
+      "_FORTIFY_SOURCE|$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
   endif()
   foreach(_pronix_entry IN LISTS _pronix_hardening)
     string(REPLACE "|" ";" _pronix_entry "${_pronix_entry}")

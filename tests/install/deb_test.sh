@@ -25,9 +25,10 @@ for line in "dpkg-buildpackage -b -us -uc" "cmake --workflow --preset release" \
 done
 
 # A clone of the tree with the working copy of every tracked file, so that
-# a change not yet committed is tested too.
+# a change not yet committed is tested too. Where the tree cannot be cloned
+# (a shallow checkout), the files alone, and the revision is the fallback.
 copy() {
-  git clone -q --no-hardlinks "$src" "$1"
+  git clone -q --no-hardlinks "$src" "$1" 2>/dev/null || mkdir -p "$1"
   (cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
     [ -e "$f" ] && printf '%s\0' "$f"
   done | tar --null -T - -cf -) | tar -C "$1" -xf -
