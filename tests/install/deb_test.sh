@@ -82,6 +82,7 @@ for need in libre2-dev libutf8proc-dev pkg-config; do
   grep -qE "(^|, )$need(,| |$)" <<<"$dev_depends" || fail "libpronix-dev Depends lacks $need: $dev_depends"
 done
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
+[ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
 
 # The split, by rule: each package holds only files of its kind, and the
 # files every user relies on.
@@ -105,6 +106,15 @@ for p in pronix libpronix-dev; do
     compgen -G "$root/$f" >/dev/null || fail "$p lacks $f"
   done
 done
+# Every file of a whole install is in one of the packages: an install rule
+# without one of the two components would leave its file out of both.
+DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
+for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
+  [ -e "$work/root/pronix/$f" ] || [ -e "$work/root/pronix/$f.gz" ] ||
+    [ -e "$work/root/libpronix-dev/$f" ] || [ -e "$work/root/libpronix-dev/$f.gz" ] ||
+    fail "$f is installed but in neither package"
+done
+
 gen=$(find "$work/root/libpronix-dev/usr/libexec/pronix" -type f)
 [ -n "$gen" ] || fail "libpronix-dev has no program under usr/libexec/pronix"
 
