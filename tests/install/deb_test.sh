@@ -132,7 +132,8 @@ hardened() {
   grep -q GNU_RELRO <<<"$programs" || fail "$label has no RELRO"
   grep -qE '\(FLAGS(_1)?\) .*(BIND_NOW|\bNOW\b)' <<<"$dynamic" || fail "$label has no BIND_NOW"
   # The functions of pronix's own namespaces and main, as start and end.
-  readelf -sW "$symbols" |
+  # A detached debug file has no contents for .interp: readelf says so.
+  readelf -sW "$symbols" 2>/dev/null |
     awk '$4 == "FUNC" && $7 != "UND" && $3 != "0" &&
          $8 ~ /^(_ZN[KVRO]*(6pronix|6imprex|4flag)|main$)/ { print $2, $3 }' \
       >"$work/own.txt"
