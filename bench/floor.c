@@ -3,6 +3,6 @@
 #include <unistd.h>
 
 int main(void) {
-  (void)write(STDERR_FILENO, "kaz42", 5);
-  return 0;
+  /* Checked: _FORTIFY_SOURCE marks write's result as one to use. */
+  return write(STDERR_FILENO, "kaz42", 5) == 5 ? 0 : 1;
 }

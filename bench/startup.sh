@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Whole-process cost of pronix against the floor of a static C program that
-# writes five bytes to standard error, and against pwgen when it is
-# installed: median wall time and its ratio to the floor, peak memory, a
-# ten-million-digit word, and the period of -r.
+# Whole-process cost of pronix against the floor of a C program that writes
+# five bytes to standard error, linked static-pie with the same hardening
+# as pronix, and against pwgen when it is installed: median wall time and
+# its ratio to the floor, peak memory, a ten-million-digit word, and the
+# period of -r. The packaged command runs in the same rounds: from
+# PRONIX_DEB when set, otherwise from packages built in a clone of HEAD.
 #
 # Usage: bench/startup.sh [RUNS [ROUNDS]]   (defaults 30 runs, 30 rounds)
 #
@@ -21,7 +23,22 @@ cmake --workflow --preset release >/dev/null
 pronix=build/release/cmd/pronix/pronix
 work=build/startup
 mkdir -p "$work"
-gcc -O2 -static -o "$work/floor" bench/floor.c
+# The floor with pronix's own hardening, and without it for comparison.
+gcc -O2 -fPIE -static-pie -fstack-protector-strong -D_FORTIFY_SOURCE=2 \
+  -fstack-clash-protection -fcf-protection -Wl,-z,relro,-z,now \
+  -o "$work/floor" bench/floor.c
+gcc -O2 -static -o "$work/floor-static" bench/floor.c
+
+deb=${PRONIX_DEB:-}
+if [ -z "$deb" ]; then
+  rm -rf "$work/deb"
+  git clone -q . "$work/deb/pronix"
+  (cd "$work/deb/pronix" && dpkg-buildpackage -b -us -uc) >"$work/deb.log" 2>&1
+  deb=$(ls "$work"/deb/pronix_*.deb)
+fi
+rm -rf "$work/packaged"
+dpkg-deb --extract "$deb" "$work/packaged"
+packaged=$work/packaged/usr/bin/pronix
 
 # iostreams would put their static initialisation into every start.
 linkage=dynamic
@@ -30,8 +47,8 @@ iostreams=absent
 if nm -C "$pronix" | grep -q 'std::ios_base::Init'; then iostreams=PRESENT; fi
 echo "pronix: $(stat -c %s "$pronix") bytes, $linkage, iostreams $iostreams"
 
-names=(floor pronix "pronix -v" "pronix -vv" "pronix -x")
-cmds=("$work/floor" "$pronix" "$pronix -v" "$pronix -vv" "$pronix -x")
+names=(floor "floor -static" pronix "pronix -v" "pronix -vv" "pronix -x" packaged)
+cmds=("$work/floor" "$work/floor-static" "$pronix" "$pronix -v" "$pronix -vv" "$pronix -x" "$packaged")
 if command -v pwgen >/dev/null; then
   names+=("pwgen 5 1")
   cmds+=("pwgen 5 1")
@@ -70,10 +87,10 @@ for r in range(rounds):
     for name, x in res.items():
         medians.setdefault(name, []).append(x["median"])
         ratios.setdefault(name, []).append(x["median"] / floor)
-print(f"{'command':12} {'median ms':>10} {'x floor':>8} {'(rounds)':>16} {'peak KiB':>9}")
+print(f"{'command':13} {'median ms':>10} {'x floor':>8} {'(rounds)':>16} {'peak KiB':>9}")
 for name in peaks:
     rs = ratios[name]
-    print(f"{name:12} {statistics.median(medians[name]) * 1e3:10.3f}"
+    print(f"{name:13} {statistics.median(medians[name]) * 1e3:10.3f}"
           f" {statistics.median(rs):8.3f} {min(rs):7.3f}-{max(rs):<7.3f}"
           f" {peaks[name]:>9}")
 PY

@@ -2,6 +2,13 @@
 # completions and documents, and the libraries as the CMake package
 # `pronix` (find_package(pronix CONFIG), targets pronix::pronix,
 # pronix::imprex, pronix::flag and the function imprex_add_build_unit).
+#
+# Every rule names its component, which is also the Debian package that
+# carries the files: `pronix` for what a user of the command needs (the
+# command, its manual, completions and documents), `libpronix-dev` for what
+# a C++ build needs (headers, archives, the CMake package and imprex-gen).
+# A new install rule must name one of the two; the package test fails on a
+# file that lands in neither.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -23,27 +30,39 @@ if(BUILD_SHARED_LIBS)
     pronix pronix_flag pronix_imprex pronix_changelog)
 endif()
 
-install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES doc/pronix.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+  COMPONENT pronix)
+install(FILES doc/pronix.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+  COMPONENT pronix)
 install(FILES completions/pronix.bash
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
-  RENAME pronix)
-install(FILES completions/_pronix
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
+  RENAME pronix COMPONENT pronix)
+# Debian's zsh searches vendor-completions for the system's packages and
+# site-functions only under /usr/local.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(PRONIX_ZSH_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
+else()
+  set(PRONIX_ZSH_DIR "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
+endif()
+install(FILES completions/_pronix DESTINATION "${PRONIX_ZSH_DIR}"
+  COMPONENT pronix)
 install(FILES completions/pronix.fish
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d"
+  COMPONENT pronix)
 install(FILES CHANGELOG.md LICENSE README.md
-  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT pronix)
 
 install(TARGETS pronix pronix_imprex pronix_changelog pronix_flag
     pronix_imprex_gen EXPORT pronixTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/pronix"
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    COMPONENT libpronix-dev
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+    COMPONENT libpronix-dev
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(EXPORT pronixTargets NAMESPACE pronix::
-  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
+  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
 
 configure_package_config_file(cmake/pronixConfig.cmake.in
   "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
@@ -55,4 +74,4 @@ install(FILES
   "${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"
   imprex/ImprexBuildUnit.cmake
   imprex/revision.cmake
-  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
+  DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)

@@ -1,9 +1,11 @@
 # bash completion for pronix                                 -*- shell-script -*-
 
 _pronix() {
-  # Option names and their descriptions, as `pronix -h` shows them.
+  # Option names and their descriptions, as `pronix -h` shows them, and
+  # the help request, which the usage text does not list.
   local -a table=(
     '-d' 'number of digits after prefix'
+    '-h' 'Print usage and exit'
     '-p' 'number of letters starting the word'
     '-r' 'repeat generating words until interrupted with ctrl+c'
     '-v' 'Print version and exit'
@@ -42,15 +44,20 @@ _pronix() {
       texts+=("${table[i + 1]}")
     fi
   done
-  # Several matches are listed with their descriptions; bash inserts only
-  # their common beginning, which ends inside the option names.
-  if ((${#names[@]} == 1)); then
-    COMPREPLY=("${names[0]} ")
-  else
-    for i in "${!names[@]}"; do
+  # Only a listing of the matches shows their descriptions. Whatever bash
+  # puts into the line gets the bare names: with TAB it inserts the common
+  # beginning, with menu-complete or insert-completions whole candidates.
+  local listing=
+  case ${COMP_TYPE:-} in
+    63 | 33 | 64) ((${#names[@]} > 1)) && listing=1 ;; # '?', '!', '@'
+  esac
+  for i in "${!names[@]}"; do
+    if [[ $listing ]]; then
       COMPREPLY+=("$(printf '%-4s (%s)' "${names[i]}" "${texts[i]}")")
-    done
-  fi
+    else
+      COMPREPLY+=("${names[i]} ")
+    fi
+  done
   return 0
 } &&
   complete -o nospace -F _pronix pronix

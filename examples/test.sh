@@ -191,6 +191,7 @@ if want shared; then
   check_installed "$stage" "$tree" shared
   needed=$(readelf -d "$stage/bin/pronix")
   [[ $needed == *'NEEDED'*'libpronix.so.'* ]] || fail "bin/pronix is not linked with the shared libraries: $needed"
+  [[ $needed != *'NEEDED'*'libre2'* ]] || fail "bin/pronix needs RE2: $needed"
   # The changelog reader and RE2 are for imprex-gen: the command loads
   # neither, not even through one of its libraries.
   loaded=$(ldd "$stage/bin/pronix")

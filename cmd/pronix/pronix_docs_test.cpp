@@ -24,6 +24,11 @@ const std::string kManual = kSource + "/doc/pronix.1";
 // Option name without its dash, mapped to its description.
 using Options = std::map<std::string, std::string>;
 
+// The help request is not a registered option, so the usage text does not
+// list it; the completions offer it with this description.
+const char kHelpName[] = "h";
+const char kHelpText[] = "Print usage and exit";
+
 struct Output {
   std::string output;  // standard output, then standard error
   int status = -1;     // exit status, -1 when it did not exit
@@ -152,8 +157,9 @@ TEST_F(Documents, ManualDescribesEveryRegisteredOptionAndNoOther) {
 TEST(Manual, HasTheUsualSectionsInOrder) {
   const std::string roff = ReadFile(kManual);
   std::size_t at = 0;
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
-                              "EXIT STATUS", "SIGNALS", "EXAMPLES", "NOTES"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SIGNALS",
+        "EXAMPLES", "NOTES", "SEE ALSO"}) {
     const std::size_t found = roff.find("\n.SH " + std::string(section) + "\n");
     ASSERT_NE(found, std::string::npos) << section;
     EXPECT_GT(found, at) << section << " is out of order";
@@ -161,12 +167,49 @@ TEST(Manual, HasTheUsualSectionsInOrder) {
   }
 }
 
-// groff and man-db come with the build dependencies, so a missing one is a
-// failure, not a skip.
+// The text between ".SH NAME" and the next section heading.
+std::string Section(const std::string& roff, const std::string& name) {
+  const std::string head = "\n.SH " + name + "\n";
+  const std::size_t at = roff.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t begin = at + head.size();
+  const std::size_t end = roff.find("\n.SH ", begin);
+  return roff.substr(begin, end == std::string::npos ? end : end - begin);
+}
+
+TEST_F(Documents, SynopsisShowsEveryRegisteredOptionAndHelp) {
+  const std::string synopsis = Section(ReadFile(kManual), "SYNOPSIS");
+  ASSERT_NE(synopsis, "");
+  Options wanted = options_;
+  wanted[kHelpName] = kHelpText;
+  for (const auto& [name, text] : wanted) {
+    const std::regex shown("(^|[ \\[|])\\\\-" + name + "($|[ \\]|\n])");
+    EXPECT_TRUE(std::regex_search(synopsis, shown))
+        << "-" << name << " is not in the SYNOPSIS:\n"
+        << synopsis;
+  }
+}
+
+TEST(Manual, SeeAlsoNamesTheSimilarTools) {
+  const std::string see_also = Section(ReadFile(kManual), "SEE ALSO");
+  for (const char* page : {"apg", "makepasswd", "pwgen", "xkcdpass"}) {
+    EXPECT_NE(see_also.find(".BR " + std::string(page) + " (1)"),
+              std::string::npos)
+        << page << "(1) is not in SEE ALSO:\n"
+        << see_also;
+  }
+}
+
+// groff, man-db and mandoc come with the test dependencies, so a missing
+// one is a failure, not a skip.
 TEST(Manual, RendersWithoutWarnings) {
   const Output groff = Program("groff", {"-man", "-ww", "-z", kManual});
   EXPECT_EQ(groff.status, 0) << groff.output;
   EXPECT_EQ(groff.output, "");
+  // mandoc also reports style, such as lines over 80 bytes.
+  const Output mandoc = Program("mandoc", {"-Tlint", kManual});
+  EXPECT_EQ(mandoc.status, 0) << mandoc.output;
+  EXPECT_EQ(mandoc.output, "");
   const Output man = Program("man", {"--warnings", "-l", kManual}, false);
   EXPECT_EQ(man.status, 0) << man.output;
   EXPECT_EQ(man.output, "");
@@ -201,7 +244,9 @@ TEST_P(CompletionFile, OffersEveryRegisteredOptionWithItsDescription) {
     std::smatch m;
     if (std::regex_match(line, m, offer)) offered[m[1]] = m[2];
   }
-  EXPECT_EQ(offered, options_);
+  Options wanted = options_;
+  wanted[kHelpName] = kHelpText;
+  EXPECT_EQ(offered, wanted);
 }
 
 // A shell that is not installed cannot check the syntax; bash always is.
@@ -221,21 +266,24 @@ INSTANTIATE_TEST_SUITE_P(Shells, CompletionFile,
                            return std::string(info.param.shell);
                          });
 
-// What bash offers after the given line, one candidate per line.
-std::string BashOffers(const std::string& line) {
+// What bash offers after the given line, one candidate per line, when it
+// asks with the given COMP_TYPE: '?' (63) to list the matches, TAB (9),
+// '%' (37) for menu-complete, '*' (42) for insert-completions.
+std::string BashOffers(const std::string& line, int comp_type) {
   const std::string script =
       "source " + Q(kSource + "/completions/pronix.bash") +
       " && complete -p pronix >/dev/null && COMP_LINE=" + Q(line) +
-      " && COMP_POINT=${#COMP_LINE} && _pronix && "
-      "printf '%s\\n' \"${COMPREPLY[@]}\"";
+      " && COMP_POINT=${#COMP_LINE} && COMP_TYPE=" + std::to_string(comp_type) +
+      " && _pronix && printf '%s\\n' \"${COMPREPLY[@]}\"";
   const harness::Result r = harness::Run(harness::Args("bash", {"-c", script}));
   EXPECT_EQ(r.status, 0) << line << ": " << r.err;
   return r.out;
 }
 
-TEST(BashCompletion, OffersTheOptionsThatCanStandThere) {
+TEST(BashCompletion, ListsTheOptionsThatCanStandThere) {
   const std::string all =
       "-d   (number of digits after prefix)\n"
+      "-h   (Print usage and exit)\n"
       "-p   (number of letters starting the word)\n"
       "-r   (repeat generating words until interrupted with ctrl+c)\n"
       "-v   (Print version and exit)\n"
@@ -251,6 +299,7 @@ TEST(BashCompletion, OffersTheOptionsThatCanStandThere) {
        "-v   (Print version and exit)\n"
        "-vv  (Print version with details and exit)\n"},
       {"pronix -vv", "-vv \n"},
+      {"pronix -h", "-h \n"},
       {"pronix -r -p", "-p \n"},
       {"pronix -x", "\n"},
       // The value of -p or -d is a number: nothing to offer.
@@ -266,7 +315,28 @@ TEST(BashCompletion, OffersTheOptionsThatCanStandThere) {
       {"pronix - -", "\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BashOffers(c.line), c.offers) << "after \"" << c.line << "\"";
+    EXPECT_EQ(BashOffers(c.line, '?'), c.offers)
+        << "after \"" << c.line << "\"";
+  }
+}
+
+// TAB, menu-complete and insert-completions put candidates into the command
+// line, so each must be a bare option name, never its description.
+TEST(BashCompletion, InsertsOnlyOptionNames) {
+  const struct {
+    std::string line;
+    std::string offers;
+  } cases[] = {
+      {"pronix ", "-d \n-h \n-p \n-r \n-v \n-vv \n"},
+      {"pronix -v", "-v \n-vv \n"},
+      {"pronix -vv", "-vv \n"},
+      {"pronix -p ", "\n"},
+  };
+  for (const int comp_type : {'\t', '%', '*'}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(BashOffers(c.line, comp_type), c.offers)
+          << "COMP_TYPE " << comp_type << " after \"" << c.line << "\"";
+    }
   }
 }
 

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Builds the Debian packages as README says, from two copies of the tree at
+# different paths, and checks what a Debian user gets: bit-identical
+# packages without SOURCE_DATE_EPOCH set, lintian clean, each file in the
+# package its kind belongs to, the fields, a hardened command that runs.
+# Builds the release command as README says too and checks its hardening.
+#
+# Usage: deb_test.sh SOURCE_DIR WORK_DIR
+set -euo pipefail
+src=$(cd "$1" && pwd)
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The commands README gives, which this test runs.
+for line in "dpkg-buildpackage -b -us -uc" "cmake --workflow --preset release" \
+  "tools/install-deps deb"; do
+  grep -qF -- "$line" "$src/README.md" || fail "README lacks \"$line\""
+done
+
+# A clone of the tree with the working copy of every tracked file, so that
+# a change not yet committed is tested too. Where the tree cannot be cloned
+# (a shallow checkout), the files alone, and the revision is the fallback.
+copy() {
+  git clone -q --no-hardlinks "$src" "$1" 2>/dev/null || mkdir -p "$1"
+  (cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
+    [ -e "$f" ] && printf '%s\0' "$f"
+  done | tar --null -T - -cf -) | tar -C "$1" -xf -
+}
+
+# Builds the packages in a copy at $1; they land beside it.
+build() {
+  copy "$1"
+  if ! (cd "$1" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -b -us -uc) \
+    >"$1.log" 2>&1; then
+    tail -n 40 "$1.log" >&2
+    fail "dpkg-buildpackage in $1"
+  fi
+}
+a=$work/a/pronix
+b=$work/second/copy/pronix
+build "$a"
+build "$b"
+
+debs=(pronix libpronix-dev pronix-dbgsym libpronix-dev-dbgsym)
+version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+for p in "${debs[@]}"; do
+  deb=${p}_${version}_${arch}.deb
+  [ -f "$work/a/$deb" ] || fail "no $deb in $work/a: $(ls "$work/a")"
+  if ! cmp -s "$work/a/$deb" "$work/second/copy/$deb"; then
+    diff <(dpkg-deb -c "$work/a/$deb") <(dpkg-deb -c "$work/second/copy/$deb") >&2 || true
+    diff <(dpkg-deb -I "$work/a/$deb") <(dpkg-deb -I "$work/second/copy/$deb") >&2 || true
+    fail "$deb differs between two builds at different paths"
+  fi
+done
+deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
+
+# The version that -v prints comes from CHANGELOG.md; the package's from
+# debian/changelog: they must agree.
+changelog_version=$(sed -n 's/^## \[\(.*\)\].*/\1/p' "$src/CHANGELOG.md" | head -n 1)
+[ "$version" = "$changelog_version" ] ||
+  fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
+
+lint=$(lintian --fail-on error,warning --show-overrides "$(deb pronix)" "$(deb libpronix-dev)" 2>&1 |
+  grep -v '^running with root privileges' || true)
+echo "lintian:${lint:+$'\n'}$lint"
+if grep -E '^[EW]:' <<<"$lint"; then fail "lintian reports the above"; fi
+lintian --fail-on error,warning "$(deb pronix)" "$(deb libpronix-dev)" >/dev/null 2>&1 ||
+  fail "lintian fails"
+
+# Fields.
+field() { dpkg-deb --field "$(deb "$1")" "$2"; }
+dev_depends=$(field libpronix-dev Depends)
+for need in libre2-dev libutf8proc-dev pkg-config; do
+  grep -qE "(^|, )$need(,| |$)" <<<"$dev_depends" || fail "libpronix-dev Depends lacks $need: $dev_depends"
+done
+[ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
+[ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
+
+# The split, by rule: each package holds only files of its kind, and the
+# files every user relies on.
+declare -A rule=(
+  [pronix]='^usr/(bin/[^/]+|share/man/man1/[^/]+\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
+  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
+)
+declare -A must=(
+  [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
+  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
+)
+for p in pronix libpronix-dev; do
+  root=$work/root/$p
+  mkdir -p "$root"
+  dpkg-deb --extract "$(deb "$p")" "$root"
+  files=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+  stray=$(grep -vE "${rule[$p]}" <<<"$files" || true)
+  [ -z "$stray" ] || fail "$p holds files that belong elsewhere:"$'\n'"$stray"
+  for f in ${must[$p]}; do
+    # shellcheck disable=SC2086  # a pattern, expanded in the package
+    compgen -G "$root/$f" >/dev/null || fail "$p lacks $f"
+  done
+done
+# Every file of a whole install is in one of the packages: an install rule
+# without one of the two components would leave its file out of both.
+DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
+for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
+  [ -e "$work/root/pronix/$f" ] || [ -e "$work/root/pronix/$f.gz" ] ||
+    [ -e "$work/root/libpronix-dev/$f" ] || [ -e "$work/root/libpronix-dev/$f.gz" ] ||
+    fail "$f is installed but in neither package"
+done
+
+gen=$(find "$work/root/libpronix-dev/usr/libexec/pronix" -type f)
+[ -n "$gen" ] || fail "libpronix-dev has no program under usr/libexec/pronix"
+
+# Hardening of a binary whose function symbols are in $2 (the binary
+# itself, or its detached debug file): position-independent, full RELRO,
+# BIND_NOW, and the stack canary and CET landing pads in its own code.
+# hardening-check is not used: it takes a static-pie for a shared object.
+hardened() {
+  local bin=$1 symbols=$2 label=$3 header programs dynamic
+  # Read whole: grep -q would end the pipe early, and pipefail with it.
+  header=$(readelf -hW "$bin")
+  programs=$(readelf -lW "$bin")
+  dynamic=$(readelf -dW "$bin")
+  grep -qE 'Type: +DYN' <<<"$header" || fail "$label is not position-independent"
+  grep -q GNU_RELRO <<<"$programs" || fail "$label has no RELRO"
+  grep -qE '\(FLAGS(_1)?\) .*(BIND_NOW|\bNOW\b)' <<<"$dynamic" || fail "$label has no BIND_NOW"
+  # The functions of pronix's own namespaces and main, as start and end.
+  # A detached debug file has no contents for .interp: readelf says so.
+  readelf -sW "$symbols" 2>/dev/null |
+    awk '$4 == "FUNC" && $7 != "UND" && $3 != "0" &&
+         $8 ~ /^(_ZN[KVRO]*(6pronix|6imprex|4flag)|main$)/ { print $2, $3 }' \
+      >"$work/own.txt"
+  [ -s "$work/own.txt" ] || fail "$label: no symbols of its own in $symbols"
+  objdump -d --no-show-raw-insn "$bin" >"$work/code.txt"
+  read -r canary endbr < <(awk '
+    function hex(s,   i, n) {
+      n = 0; s = tolower(s)
+      for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+      return n
+    }
+    FNR == NR {
+      start[NR] = hex($1)
+      size[NR] = $2 ~ /^0x/ ? hex(substr($2, 3)) : $2 + 0
+      n = NR
+      next
+    }
+    /^ *[0-9a-f]+:/ {
+      a = $1; sub(/:$/, "", a); a = hex(a)
+      for (i = 1; i <= n; i++) {
+        if (a >= start[i] && a < start[i] + size[i]) {
+          if ($0 ~ /%fs:0x28/) canary[i] = 1
+          if (a == start[i] && $2 == "endbr64") endbr[i] = 1
+        }
+      }
+    }
+    END { c = 0; e = 0; for (i in canary) c++; for (i in endbr) e++; print c, e }
+  ' "$work/own.txt" "$work/code.txt")
+  ((canary > 0)) || fail "$label: none of its own functions checks a stack canary"
+  ((endbr > 0)) || fail "$label: none of its own functions starts with endbr64"
+  echo "$label: $(sed -n 's/^ *Type: *//p' <<<"$header"); $(grep -c GNU_RELRO <<<"$programs") GNU_RELRO;" \
+    "$(grep -E '\(FLAGS(_1)?\)' <<<"$dynamic" | sed 's/.*(\(FLAGS[_1]*\)) *\(Flags: \)*/\1 /' | paste -sd';');" \
+    "own functions with a canary: $canary, starting with endbr64: $endbr of $(wc -l <"$work/own.txt")"
+}
+
+# The detached debug files of the packages carry the symbols.
+debug_file() {
+  local id
+  id=$(readelf -nW "$1" | sed -n 's/.*Build ID: *//p')
+  echo "$work/root/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+}
+mkdir -p "$work/root/dbgsym"
+dpkg-deb --extract "$(deb pronix-dbgsym)" "$work/root/dbgsym"
+dpkg-deb --extract "$(deb libpronix-dev-dbgsym)" "$work/root/dbgsym"
+command=$work/root/pronix/usr/bin/pronix
+hardened "$command" "$(debug_file "$command")" "packaged pronix"
+for g in $gen; do hardened "$g" "$(debug_file "$g")" "packaged ${g##*/}"; done
+# Linked statically, as README's figures assume.
+static() { ! readelf -lW "$1" | grep INTERP >/dev/null; }
+static "$command" || fail "packaged pronix needs the dynamic loader"
+
+printed=$("$command" -v) || fail "packaged pronix -v: status $?"
+[ "$printed" = "$version" ] || fail "packaged pronix -v printed \"$printed\", the package is $version"
+word=$("$command" 2>&1 >/dev/null) || fail "packaged pronix: status $?"
+grep -qxE '([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9]{2}' <<<"$word" ||
+  fail "packaged pronix wrote \"$word\""
+echo "packaged pronix $version wrote $word"
+
+# The release command of tools/run and cmake --install, built with the
+# project's flags alone: every unit of it compiled with the hardening flags.
+if ! (cd "$a" && cmake --workflow --preset release) >"$work/release.log" 2>&1; then
+  tail -n 40 "$work/release.log" >&2
+  fail "release build"
+fi
+release=$a/build/release/cmd/pronix/pronix
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protection -fcf-protection; do
+  lacking=$(grep '"command"' "$a/build/release/compile_commands.json" | grep -vcF -- " $flag " || true)
+  ((lacking == 0)) || fail "$lacking release units compiled without $flag"
+done
+hardened "$release" "$release" "release pronix"
+static "$release" || fail "release pronix needs the dynamic loader"
