@@ -66,21 +66,23 @@ Error Template::Parse(std::string_view text) {
         text.substr(open, close + kClose.size() - open);
     const std::string_view inner = trimBlanks(action.substr(
         kOpen.size(), action.size() - kOpen.size() - kClose.size()));
-    const std::string quoted = flag::Quote(action);
-    if (inner.empty()) return fail("empty action " + quoted);
+    // Quoted only for a message: the package prepares its template at
+    // every start of every program.
+    const auto quoted = [action] { return flag::Quote(action); };
+    if (inner.empty()) return fail("empty action " + quoted());
     if (inner[0] != '.') {
-      return fail("missing dot before the field name in action " + quoted);
+      return fail("missing dot before the field name in action " + quoted());
     }
     const std::string_view field = inner.substr(1);
     if (!IsIdentifier(field)) {
-      return fail("malformed action " + quoted + ", want {{.Field}}");
+      return fail("malformed action " + quoted() + ", want {{.Field}}");
     }
     const auto known =
         std::find_if(std::begin(kFields), std::end(kFields),
                      [&](const Field& f) { return f.name == field; });
     if (known == std::end(kFields)) {
       return fail("unknown field " + flag::Quote(field) + " in action " +
-                  quoted);
+                  quoted());
     }
     parsed.push_back({std::string(text.substr(0, open)), known->member});
     text.remove_prefix(close + kClose.size());
