@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 #include "testing/command_options.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ void BM_ParseCommandLine(benchmark::State& state) {
   constexpr std::array<std::string_view, 4> args = {"-p", "4", "-d", "3"};
   for (auto _ : state) {
     harness::CommandValues values;
-    flag::FlagSet set("pronix", flag::ErrorHandling::kContinue);
+    pronix::flag::FlagSet set("pronix", pronix::flag::ErrorHandling::kContinue);
     harness::AddCommandOptions(set, values);
     auto outcome = set.Parse(args);
     benchmark::DoNotOptimize(outcome);
@@ -35,7 +35,7 @@ void BM_Quote(benchmark::State& state) {
       "1_000", "caf\xc3\xa9\t\xe2\x80\x8b\x01\xff \xf0\x9f\x98\x80"};
   const std::string& value = values[static_cast<std::size_t>(state.range(0))];
   for (auto _ : state) {
-    auto quoted = flag::Quote(value);
+    auto quoted = pronix::base::Quote(value);
     benchmark::DoNotOptimize(quoted);
   }
   state.SetBytesProcessed(state.iterations() *

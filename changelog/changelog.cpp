@@ -1,9 +1,7 @@
 #include <re2/re2.h>
 
-#include <pronix/imprex.hpp>
+#include <pronix/changelog.hpp>
 #include <string>
-
-#include "flag/quote.hpp"
 
 namespace imprex {
 
@@ -22,10 +20,9 @@ Error Changelog::Version(std::string* version) const {
   if (!pattern.ok()) return Error(pattern.error());
 
   re2::StringPiece group;
-  if (!RE2::PartialMatch(re2::StringPiece(content.data(), content.size()),
+  if (!RE2::PartialMatch(re2::StringPiece(content_.data(), content_.size()),
                          pattern, &group)) {
-    return Error("No version found, missing " + flag::Quote("## [VERSION]") +
-                 " line");
+    return Error(R"(No version found, missing "## [VERSION]" line)");
   }
   version->assign(group.data(), group.size());
   return {};

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <pronix/imprex.hpp>
+#include <pronix/changelog.hpp>
 #include <random>
 #include <string>
 #include <string_view>
@@ -75,7 +75,7 @@ std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
 TEST_F(ParseChangelogTest, SetsTheVersion) {
   const std::string path = Write("CHANGELOG.md", "# C\n\n## [2.5.0] - x\n");
   Imprex s{"main", "abcdef0", "old"};
-  EXPECT_EQ(s.ParseChangelog(path), Error());
+  EXPECT_EQ(ParseChangelog(s, path), Error());
   EXPECT_EQ(s.ChangelogVersion, "2.5.0");
   EXPECT_EQ(s.Package, "main");
   EXPECT_EQ(s.Revision, "abcdef0");
@@ -83,14 +83,14 @@ TEST_F(ParseChangelogTest, SetsTheVersion) {
 
 TEST_F(ParseChangelogTest, EmptyVersionIsNoError) {
   Imprex s{"", "", "old"};
-  EXPECT_EQ(s.ParseChangelog(Write("c", "## []\n")), Error());
+  EXPECT_EQ(ParseChangelog(s, Write("c", "## []\n")), Error());
   EXPECT_EQ(s.ChangelogVersion, "");
 }
 
 TEST_F(ParseChangelogTest, NoVersionEmptiesTheVersion) {
   for (const std::string content : {"", "# Changelog\n##[1.0]\n"}) {
     Imprex s{"", "", "old"};
-    EXPECT_EQ(s.ParseChangelog(Write("c", content)), kNoVersion);
+    EXPECT_EQ(ParseChangelog(s, Write("c", content)), kNoVersion);
     EXPECT_EQ(s.ChangelogVersion, "");
   }
 }
@@ -101,13 +101,13 @@ TEST_F(ParseChangelogTest, ReadsWholeFilesOfAnySize) {
   std::string content(300000, '.');
   content += "\n## [9.9]\n";
   Imprex s;
-  EXPECT_EQ(s.ParseChangelog(Write("big", content)), Error());
+  EXPECT_EQ(ParseChangelog(s, Write("big", content)), Error());
   EXPECT_EQ(s.ChangelogVersion, "9.9");
 
   const std::string fifo = Fifo("fifo");
   const auto writer = FifoWriter(fifo, content);
   Imprex p;
-  const Error err = p.ParseChangelog(fifo);
+  const Error err = ParseChangelog(p, fifo);
   if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
   EXPECT_EQ(err, Error());
   EXPECT_EQ(p.ChangelogVersion, "9.9");
@@ -131,7 +131,7 @@ TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
   };
   for (const Case& c : cases) {
     Imprex s{"p", "r", "old"};
-    EXPECT_EQ(s.ParseChangelog(c.file).message(), c.err);
+    EXPECT_EQ(ParseChangelog(s, c.file).message(), c.err);
     EXPECT_EQ(s.ChangelogVersion, "old");
   }
 }
@@ -144,7 +144,7 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
   const std::string want = "open " + path + ": permission denied";
   if (geteuid() != 0) {
     Imprex s{"", "", "old"};
-    EXPECT_EQ(s.ParseChangelog(path).message(), want);
+    EXPECT_EQ(ParseChangelog(s, path).message(), want);
     EXPECT_EQ(s.ChangelogVersion, "old");
     return;
   }
@@ -153,7 +153,7 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
         constexpr uid_t kNobody = 65534;
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
         Imprex s{"", "", "old"};
-        const Error err = s.ParseChangelog(path);
+        const Error err = ParseChangelog(s, path);
         const std::string got =
             (err.ok() ? "no error" : err.message()) + "|" + s.ChangelogVersion;
         (void)!write(STDOUT_FILENO, got.data(), got.size());
@@ -202,7 +202,7 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
   Imprex s;
   const std::uint64_t bytes_before = allocated;
   const double before = ThreadSeconds();
-  const Error err = s.ParseChangelog(file);
+  const Error err = ParseChangelog(s, file);
   Cost cost{allocated - bytes_before, ThreadSeconds() - before};
   if (writer != nullptr) writer->Wait();
   EXPECT_EQ(err, tail.empty() ? kNoVersion : Error()) << what;
@@ -253,7 +253,7 @@ TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
 // of version lines scattered through; the same seeds every run.
 TEST_F(ParseChangelogTest, BinaryContent) {
   Imprex s;
-  ASSERT_EQ(s.ParseChangelog(Write("nul", std::string("\0## [\0\xff]\n", 9))),
+  ASSERT_EQ(ParseChangelog(s, Write("nul", std::string("\0## [\0\xff]\n", 9))),
             Error());
   EXPECT_EQ(s.ChangelogVersion, std::string("\0\xff", 2));
 
@@ -268,7 +268,7 @@ TEST_F(ParseChangelogTest, BinaryContent) {
     Imprex s{"", "", "old"};
     const std::optional<std::string_view> want =
         internal::ScanForVersion(content);
-    EXPECT_EQ(s.ParseChangelog(Write("binary", content)),
+    EXPECT_EQ(ParseChangelog(s, Write("binary", content)),
               want ? Error() : kNoVersion)
         << "seed " << seed;
     EXPECT_EQ(s.ChangelogVersion, want.value_or("")) << "seed " << seed;

@@ -27,7 +27,7 @@ if(BUILD_SHARED_LIBS)
   _pronix_install_rpath("${CMAKE_INSTALL_BINDIR}" pronix_command)
   _pronix_install_rpath("${CMAKE_INSTALL_LIBEXECDIR}/pronix" pronix_imprex_gen)
   _pronix_install_rpath("${CMAKE_INSTALL_LIBDIR}"
-    pronix pronix_flag pronix_imprex pronix_changelog)
+    pronix pronix_base pronix_flag pronix_imprex pronix_changelog)
 endif()
 
 install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
@@ -52,7 +52,7 @@ install(FILES completions/pronix.fish
 install(FILES CHANGELOG.md LICENSE README.md
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT pronix)
 
-install(TARGETS pronix pronix_imprex pronix_changelog pronix_flag
+install(TARGETS pronix pronix_base pronix_imprex pronix_changelog pronix_flag
     pronix_imprex_gen EXPORT pronixTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/pronix"
     COMPONENT libpronix-dev

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +14,15 @@
 #include <vector>
 
 #include "flag/parse_int.hpp"
-#include "flag/quote.hpp"
-#include "flag/write.hpp"
+#include "base/quote.hpp"
+#include "base/write.hpp"
 
-namespace flag {
+namespace pronix::flag {
 
 namespace {
 
-
 // The only spellings accepted; "yes", "on" and the empty text are errors.
-bool ParseBool(std::string_view text, bool* out) {
+bool parseBool(std::string_view text, bool* out) {
   static constexpr std::string_view kTrue[] = {"1",    "t",    "T",
                                                "TRUE", "true", "True"};
   static constexpr std::string_view kFalse[] = {"0",     "f",     "F",
@@ -43,13 +41,13 @@ bool ParseBool(std::string_view text, bool* out) {
 
 // Counts characters rather than bytes, so that a one-letter non-ASCII name
 // lines its usage text up like an ASCII one.
-std::size_t CharacterCount(std::string_view s) {
+std::size_t characterCount(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
   }));
 }
 
-[[maybe_unused]] bool IsValidName(std::string_view name) {
+bool isValidName(std::string_view name) {
   return !name.empty() && name.front() != '-' &&
          name.find('=') == std::string_view::npos;
 }
@@ -60,34 +58,41 @@ FlagSet::FlagSet(std::string name, ErrorHandling handling)
     : name_(std::move(name)), handling_(handling) {}
 
 const Error& FlagSet::HelpRequested() {
-  static const Error help("flag: help requested");
+  static const Error help(Error::Code::kHelpRequested, "flag: help requested");
   return help;
 }
 
-void FlagSet::Add(Option option) {
+void FlagSet::add(Option option) {
   // Such a name could never be given on a command line, or would shadow an
-  // option already there: both are mistakes in the program, not the input.
-  assert(IsValidName(option.name) && Find(option.name) == nullptr);
-  if (Find(option.name) != nullptr) return;
+  // option already there: both are mistakes in the program, not in its
+  // input, so no build goes on with them.
+  const char* problem = !isValidName(option.name)       ? "bad flag name"
+                        : find(option.name) != nullptr ? "flag redefined"
+                                                       : nullptr;
+  if (problem != nullptr) {
+    base::WriteAll(STDERR_FILENO,
+                   std::string(problem) + ": " + option.name + "\n");
+    std::abort();
+  }
   options_.push_back(std::move(option));
 }
 
 void FlagSet::Bool(bool* value, std::string name, std::string usage) {
-  Add({std::move(name), std::move(usage), *value ? "true" : "false", value});
+  add({std::move(name), std::move(usage), *value ? "true" : "false", value});
 }
 
 void FlagSet::Int64(std::int64_t* value, std::string name, std::string usage) {
-  Add({std::move(name), std::move(usage), std::to_string(*value), value});
+  add({std::move(name), std::move(usage), std::to_string(*value), value});
 }
 
-const FlagSet::Option* FlagSet::Find(std::string_view name) const {
+const FlagSet::Option* FlagSet::find(std::string_view name) const {
   for (const Option& option : options_) {
     if (option.name == name) return &option;
   }
   return nullptr;
 }
 
-Error FlagSet::ParseOne(std::span<const std::string_view>& rest,
+Error FlagSet::parseOne(std::span<const std::string_view>& rest,
                         bool& done) {
   if (rest.empty()) {
     done = true;
@@ -122,7 +127,7 @@ Error FlagSet::ParseOne(std::span<const std::string_view>& rest,
     has_value = true;
   }
 
-  const Option* option = Find(name);
+  const Option* option = find(name);
   if (option == nullptr) {
     if (name == "h" || name == "help") {
       return HelpRequested();
@@ -137,8 +142,8 @@ Error FlagSet::ParseOne(std::span<const std::string_view>& rest,
       **flag = true;
       return {};
     }
-    if (!ParseBool(value, *flag)) {
-      return Error("invalid boolean value " + Quote(value) + " for -" +
+    if (!parseBool(value, *flag)) {
+      return Error("invalid boolean value " + base::Quote(value) + " for -" +
                    std::string(name) + ": parse error");
     }
     return {};
@@ -153,7 +158,7 @@ Error FlagSet::ParseOne(std::span<const std::string_view>& rest,
   }
   if (Error err = ParseInt64(value, std::get<std::int64_t*>(option->value));
       !err.ok()) {
-    return Error("invalid value " + Quote(value) + " for flag -" +
+    return Error("invalid value " + base::Quote(value) + " for flag -" +
                  std::string(name) + ": " + err.message());
   }
   return {};
@@ -163,18 +168,18 @@ Error FlagSet::Parse(std::span<const std::string_view> args) {
   std::span<const std::string_view> rest = args;
   Error err;
   for (bool done = false; !done && err.ok();) {
-    err = ParseOne(rest, done);
+    err = parseOne(rest, done);
   }
   args_.assign(rest.begin(), rest.end());
 
   if (!err.ok() && handling_ == ErrorHandling::kExit) {
     std::string text;
-    if (err != HelpRequested()) text = err.message() + "\n";
+    if (err.code() != Error::Code::kHelpRequested) text = err.message() + "\n";
     text += Usage();
     // One write for the whole text, so the message and the usage cannot be
     // torn apart by another writer. SIGPIPE keeps its default action, so a
     // reader that went away ends the process here.
-    WriteAll(STDERR_FILENO, text);
+    base::WriteAll(STDERR_FILENO, text);
     std::exit(2);
   }
   return err;
@@ -196,7 +201,7 @@ std::string FlagSet::Usage() const {
     if (is_int) entry += " int";
     // Short entries keep the text on their own line; longer ones would push
     // it past the tab stop and misalign the list.
-    entry += CharacterCount(entry) <= 4 ? "\t" : "\n    \t";
+    entry += characterCount(entry) <= 4 ? "\t" : "\n    \t";
     for (char c : option->usage) {
       entry += c;
       if (c == '\n') entry += "    \t";
@@ -216,4 +221,4 @@ FlagSet& CommandLine() {
   return set;
 }
 
-}  // namespace flag
+}  // namespace pronix::flag

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -12,21 +13,10 @@
 #include "testing/capture.hpp"
 #include "testing/command_options.hpp"
 
-namespace flag {
+namespace pronix::flag {
 namespace {
 
-// What a parse came to, in the three kinds a caller tells apart.
-enum class Kind { kOk, kHelp, kError };
-struct Outcome {
-  Kind kind;
-  std::string message;  // the error's, empty otherwise
-  bool ok() const { return kind == Kind::kOk; }
-};
-Outcome Classify(const Error& err) {
-  if (err.ok()) return {Kind::kOk, ""};
-  if (err == FlagSet::HelpRequested()) return {Kind::kHelp, ""};
-  return {Kind::kError, err.message()};
-}
+using Code = Error::Code;
 using Args = std::vector<std::string_view>;
 
 const std::string kCommandUsage = harness::CommandUsage("./pronix");
@@ -66,9 +56,9 @@ class ParseOkTest : public ::testing::TestWithParam<OkCase> {};
 TEST_P(ParseOkTest, StoresValuesAndKeepsRest) {
   const OkCase& c = GetParam();
   CommandOptions o;
-  const Outcome outcome = Classify(o.set.Parse(c.args));
-  EXPECT_EQ(outcome.kind, Kind::kOk);
-  EXPECT_EQ(outcome.message, "");
+  const Error err = o.set.Parse(c.args);
+  EXPECT_EQ(err.code(), Code::kOk);
+  EXPECT_EQ(err.message(), "");
   EXPECT_EQ(o.prefix, c.prefix);
   EXPECT_EQ(o.digits, c.digits);
   EXPECT_EQ(o.repeat, c.repeat);
@@ -140,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailCase {
   Args args;
-  Kind kind;
-  std::string_view message;
+  Code code;
+  std::string_view message;  // for a help request, not shown to the user
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << Join(c.args); }
@@ -151,115 +141,114 @@ class ParseFailTest : public ::testing::TestWithParam<FailCase> {};
 TEST_P(ParseFailTest, ReportsOutcome) {
   const FailCase& c = GetParam();
   CommandOptions o;
-  const Outcome outcome = Classify(o.set.Parse(c.args));
-  EXPECT_EQ(outcome.kind, c.kind);
-  EXPECT_EQ(outcome.message, c.message);
-  EXPECT_FALSE(outcome.ok());
+  const Error err = o.set.Parse(c.args);
+  EXPECT_EQ(err.code(), c.code);
+  EXPECT_EQ(err.message(), c.message);
+  EXPECT_FALSE(err.ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadIntValue, ParseFailTest,
     ::testing::Values(
         FailCase{{"-p", "08"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "08" for flag -p: parse error)"},
         FailCase{{"-p", "0b11"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "0b11" for flag -p: parse error)"},
         FailCase{{"-p", "1_000"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "1_000" for flag -p: parse error)"},
         FailCase{{"-p", "3.0"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "3.0" for flag -p: parse error)"},
         FailCase{{"-p", "0x"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "0x" for flag -p: parse error)"},
         FailCase{{"-p", "+"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "+" for flag -p: parse error)"},
         FailCase{{"-p="},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "" for flag -p: parse error)"},
         FailCase{{"-p", ""},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "" for flag -p: parse error)"},
         FailCase{{"-p", "-r"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "-r" for flag -p: parse error)"},
         FailCase{{"--d=x=1"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "x=1" for flag -d: parse error)"},
         FailCase{{"-p", "a\tb"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "a\tb" for flag -p: parse error)"},
         FailCase{{"-p", "say \"3\""},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid value "say \"3\"" for flag -p: parse error)"},
         FailCase{
             {"-d", "9223372036854775808"},
-            Kind::kError,
+            Code::kFailed,
             R"(invalid value "9223372036854775808" for flag -d: value out of range)"},
         FailCase{
             {"--d=-9223372036854775809"},
-            Kind::kError,
+            Code::kFailed,
             R"(invalid value "-9223372036854775809" for flag -d: value out of range)"},
         FailCase{
             {"-d", "99999999999999999999z"},
-            Kind::kError,
+            Code::kFailed,
             R"(invalid value "99999999999999999999z" for flag -d: value out of range)"},
         FailCase{
             {"-d", "z99999999999999999999"},
-            Kind::kError,
+            Code::kFailed,
             R"(invalid value "z99999999999999999999" for flag -d: parse error)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherErrors, ParseFailTest,
     ::testing::Values(
         FailCase{{"-r=yes"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid boolean value "yes" for -r: parse error)"},
         FailCase{{"-r="},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid boolean value "" for -r: parse error)"},
         FailCase{{"--vv=\x01"},
-                 Kind::kError,
+                 Code::kFailed,
                  R"(invalid boolean value "\x01" for -vv: parse error)"},
-        FailCase{{"-p"}, Kind::kError, "flag needs an argument: -p"},
-        FailCase{{"-r", "--p"}, Kind::kError, "flag needs an argument: -p"},
-        FailCase{{"-x"}, Kind::kError, "flag provided but not defined: -x"},
-        FailCase{{"--x=1"}, Kind::kError, "flag provided but not defined: -x"},
-        FailCase{{"-x=1"}, Kind::kError, "flag provided but not defined: -x"},
-        FailCase{{"-rv"}, Kind::kError, "flag provided but not defined: -rv"},
-        FailCase{{"-p5"}, Kind::kError, "flag provided but not defined: -p5"},
-        FailCase{{"-P"}, Kind::kError, "flag provided but not defined: -P"},
-        FailCase{{"-H"}, Kind::kError, "flag provided but not defined: -H"},
+        FailCase{{"-p"}, Code::kFailed, "flag needs an argument: -p"},
+        FailCase{{"-r", "--p"}, Code::kFailed, "flag needs an argument: -p"},
+        FailCase{{"-x"}, Code::kFailed, "flag provided but not defined: -x"},
+        FailCase{{"--x=1"}, Code::kFailed, "flag provided but not defined: -x"},
+        FailCase{{"-x=1"}, Code::kFailed, "flag provided but not defined: -x"},
+        FailCase{{"-rv"}, Code::kFailed, "flag provided but not defined: -rv"},
+        FailCase{{"-p5"}, Code::kFailed, "flag provided but not defined: -p5"},
+        FailCase{{"-P"}, Code::kFailed, "flag provided but not defined: -P"},
+        FailCase{{"-H"}, Code::kFailed, "flag provided but not defined: -H"},
         FailCase{{"-v", "-x", "-p"},
-                 Kind::kError,
+                 Code::kFailed,
                  "flag provided but not defined: -x"},
         FailCase{
-            {"-x", "-y"}, Kind::kError, "flag provided but not defined: -x"},
-        FailCase{{"---p"}, Kind::kError, "bad flag syntax: ---p"},
-        FailCase{{"---"}, Kind::kError, "bad flag syntax: ---"},
-        FailCase{{"-="}, Kind::kError, "bad flag syntax: -="},
-        FailCase{{"--=3"}, Kind::kError, "bad flag syntax: --=3"},
-        FailCase{{"-=p=3"}, Kind::kError, "bad flag syntax: -=p=3"}));
+            {"-x", "-y"}, Code::kFailed, "flag provided but not defined: -x"},
+        FailCase{{"---p"}, Code::kFailed, "bad flag syntax: ---p"},
+        FailCase{{"---"}, Code::kFailed, "bad flag syntax: ---"},
+        FailCase{{"-="}, Code::kFailed, "bad flag syntax: -="},
+        FailCase{{"--=3"}, Code::kFailed, "bad flag syntax: --=3"},
+        FailCase{{"-=p=3"}, Code::kFailed, "bad flag syntax: -=p=3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Help, ParseFailTest,
-    ::testing::Values(FailCase{{"-h"}, Kind::kHelp, ""},
-                      FailCase{{"-help"}, Kind::kHelp, ""},
-                      FailCase{{"--help"}, Kind::kHelp, ""},
-                      FailCase{{"--h"}, Kind::kHelp, ""},
-                      FailCase{{"-help=1"}, Kind::kHelp, ""},
-                      FailCase{{"-h="}, Kind::kHelp, ""},
-                      FailCase{{"-r", "-h", "-x"}, Kind::kHelp, ""}));
+    ::testing::Values(FailCase{{"-h"}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"-help"}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"--help"}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"--h"}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"-help=1"}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"-h="}, Code::kHelpRequested, "flag: help requested"},
+                      FailCase{{"-r", "-h", "-x"}, Code::kHelpRequested, "flag: help requested"}));
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   CommandOptions o;
-  const Outcome outcome =
-      Classify(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}));
-  EXPECT_EQ(outcome.kind, Kind::kError);
+  EXPECT_EQ(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}).code(),
+            Code::kFailed);
   EXPECT_EQ(o.prefix, 7);
   EXPECT_TRUE(o.repeat);
   EXPECT_EQ(o.digits, 2);  // the faulty value leaves it untouched
@@ -311,9 +300,9 @@ TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
 TEST(FlagSetTest, ContinueWritesNothing) {
   CommandOptions o;
   harness::Capture capture(STDERR_FILENO);
-  EXPECT_EQ(Classify(o.set.Parse(Args{"-x"})).kind, Kind::kError);
-  EXPECT_EQ(Classify(o.set.Parse(Args{"-h"})).kind, Kind::kHelp);
-  EXPECT_EQ(Classify(o.set.Parse(Args{"-r"})).kind, Kind::kOk);
+  EXPECT_EQ(o.set.Parse(Args{"-x"}).code(), Code::kFailed);
+  EXPECT_EQ(o.set.Parse(Args{"-h"}).code(), Code::kHelpRequested);
+  EXPECT_EQ(o.set.Parse(Args{"-r"}).code(), Code::kOk);
   capture.Restore();
   EXPECT_EQ(capture.Take(), "");
 }
@@ -432,6 +421,31 @@ TEST(ExitDeathTest, HelpWritesUsageOnly) {
       ::testing::ExitedWithCode(2), Exactly(kCommandUsage));
 }
 
+// A second registration of a name, of either kind, or a name no command
+// line could give, is a mistake in the program: every build stops on it,
+// naming the option, instead of keeping one of the two bindings.
+TEST(RegistrationDeathTest, AbortsOnADuplicateOrImpossibleName) {
+  struct Case {
+    std::string_view first, second, message;
+  };
+  for (const Case& c : {Case{"r", "r", "flag redefined: r\n"},
+                        Case{"p", "p", "flag redefined: p\n"},
+                        Case{"r", "", "bad flag name: \n"},
+                        Case{"r", "-x", "bad flag name: -x\n"},
+                        Case{"r", "a=b", "bad flag name: a=b\n"}}) {
+    EXPECT_EXIT(
+        {
+          bool b = false;
+          std::int64_t n = 0;
+          FlagSet set("prog", ErrorHandling::kContinue);
+          set.Bool(&b, std::string(c.first), "first");
+          set.Int64(&n, std::string(c.second), "second");
+        },
+        ::testing::KilledBySignal(SIGABRT), Exactly(std::string(c.message)))
+        << c.second;
+  }
+}
+
 TEST(ExitDeathTest, SuccessDoesNotExit) {
   bool r = false;
   FlagSet set("prog", ErrorHandling::kExit);
@@ -460,4 +474,4 @@ TEST(CommandLineDeathTest, IsOneUnnamedSetThatExits) {
 }
 
 }  // namespace
-}  // namespace flag
+}  // namespace pronix::flag

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include <pronix/flag.hpp>
+#include <pronix/base.hpp>
 
-namespace flag {
+namespace pronix::flag {
+
+using base::Error;
 
 // Parses an optional "+" or "-", then "0x"/"0X" and hexadecimal digits, a
 // leading "0" and octal digits, or decimal digits. Nothing else is allowed:
@@ -16,4 +18,4 @@ namespace flag {
 [[nodiscard]] Error ParseInt64(std::string_view text,
                                 std::int64_t* out);
 
-}  // namespace flag
+}  // namespace pronix::flag

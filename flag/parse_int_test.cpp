@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace flag {
+namespace pronix::flag {
 namespace {
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"0x10000000000000000g", kRange, 0}));
 
 }  // namespace
-}  // namespace flag
+}  // namespace pronix::flag

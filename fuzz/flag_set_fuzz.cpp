@@ -14,18 +14,18 @@
 #include <string_view>
 #include <vector>
 
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 #include "fuzz/fail.hpp"
 #include "testing/command_options.hpp"
 
 namespace {
 
-enum class Kind { kOk, kHelp, kError };
+using Code = pronix::base::Error::Code;
 
 using Values = harness::CommandValues;
 
 struct Outcome {
-  Kind kind = Kind::kOk;
+  Code kind = Code::kOk;
   std::string message;
   Values values;
   std::vector<std::string_view> rest;
@@ -70,7 +70,7 @@ std::string_view ModelInt(std::string_view t, std::int64_t* out) {
 Outcome Model(const std::vector<std::string_view>& args) {
   Outcome o;
   auto error = [&o](std::string message) {
-    o.kind = Kind::kError;
+    o.kind = Code::kFailed;
     o.message = std::move(message);
     return o;
   };
@@ -104,7 +104,7 @@ Outcome Model(const std::vector<std::string_view>& args) {
                                     : nullptr;
     if (b == nullptr && n == nullptr) {
       if (name == "h" || name == "help") {
-        o.kind = Kind::kHelp;
+        o.kind = Code::kHelpRequested;
         return o;
       }
       return error("flag provided but not defined: -" + std::string(name));
@@ -119,7 +119,7 @@ Outcome Model(const std::vector<std::string_view>& args) {
                  value == "FALSE" || value == "false" || value == "False") {
         *b = false;
       } else {
-        return error("invalid boolean value " + flag::Quote(value) + " for -" +
+        return error("invalid boolean value " + pronix::base::Quote(value) + " for -" +
                      std::string(name) + ": parse error");
       }
       continue;
@@ -131,7 +131,7 @@ Outcome Model(const std::vector<std::string_view>& args) {
       value = args[i++];
     }
     if (const std::string_view reason = ModelInt(value, n); !reason.empty()) {
-      return error("invalid value " + flag::Quote(value) + " for flag -" +
+      return error("invalid value " + pronix::base::Quote(value) + " for flag -" +
                    std::string(name) + ": " + std::string(reason));
     }
   }
@@ -205,29 +205,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<std::string_view> args(pieces.begin() + 1, pieces.end());
 
   Values got;
-  flag::FlagSet set(name, flag::ErrorHandling::kContinue);
+  pronix::flag::FlagSet set(name, pronix::flag::ErrorHandling::kContinue);
   harness::AddCommandOptions(set, got);
-  const flag::Error err = set.Parse(args);
-  const struct {
-    Kind kind;
-    std::string message;
-  } outcome = {err.ok()                                ? Kind::kOk
-               : err == flag::FlagSet::HelpRequested() ? Kind::kHelp
-                                                       : Kind::kError,
-               err == flag::FlagSet::HelpRequested() ? "" : err.message()};
+  const pronix::base::Error err = set.Parse(args);
+  Outcome outcome;
+  outcome.kind = err.code();
+  // A help request's message is never shown.
+  if (outcome.kind != Code::kHelpRequested) outcome.message = err.message();
 
   const Outcome want = Model(args);
   if (outcome.kind != want.kind) Fail("kind differs", want.message);
   if (outcome.message != want.message) Fail("message differs", outcome.message);
   if (!(got == want.values)) Fail("stored values differ", input);
   switch (outcome.kind) {
-    case Kind::kOk:
+    case Code::kOk:
       if (set.Args() != want.rest) Fail("arguments left differ", input);
       break;
-    case Kind::kHelp:
-      if (!outcome.message.empty()) Fail("help with a message", input);
+    case Code::kHelpRequested:
       break;
-    case Kind::kError:
+    case Code::kFailed:
       if (MatchingForms(outcome.message, args) != 1) {
         Fail("not exactly one message form", outcome.message);
       }

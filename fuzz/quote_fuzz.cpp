@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 #include "fuzz/fail.hpp"
 
 namespace {
@@ -178,7 +178,7 @@ std::string Decode(std::string_view body, std::string_view in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
-  const std::string q = flag::Quote(in);
+  const std::string q = pronix::base::Quote(in);
   if (q.size() < 2 || q.front() != '"' || q.back() != '"') {
     Fail("not between double quotes", q);
   }

@@ -5,7 +5,7 @@
 #include <pronix/imprex.hpp>
 #include <string_view>
 
-#include "flag/write.hpp"
+#include "base/write.hpp"
 #include "imprex/internal.hpp"
 
 namespace imprex {
@@ -38,23 +38,21 @@ constinit int output = STDOUT_FILENO;
 
 // Unbuffered, so the text is out before the exit hook ends the process.
 // A reader that has gone raises SIGPIPE, which ends the process as a
-// closed pipe should.
-void write(std::string_view text) { flag::WriteAll(output, text); }
+// closed pipe should; any other failure loses the text.
+void writeOut(std::string_view text) { pronix::base::WriteAll(output, text); }
 
 }  // namespace
 
 void Use(Imprex& s) { sp = &s; }
 
 void InitFlags() {
-  flag::FlagSet& set = flag::CommandLine();
-  set.Bool(&Show, "v", "Print version and exit");
-  set.Bool(&Verbose, "vv", "Print version with details and exit");
+  internal::AddVersionFlags(pronix::flag::CommandLine(), &Show, &Verbose);
 }
 
-void Print() { write(current().ChangelogVersion); }
+void Print() { writeOut(current().ChangelogVersion); }
 
 void PrintDetails() {
-  write(current().ChangelogVersion + "-" + current().Revision);
+  writeOut(current().ChangelogVersion + "-" + current().Revision);
 }
 
 void AsFlagged() {
@@ -69,6 +67,11 @@ void AsFlagged() {
 }
 
 namespace internal {
+
+void AddVersionFlags(pronix::flag::FlagSet& set, bool* show, bool* verbose) {
+  set.Bool(show, "v", "Print version and exit");
+  set.Bool(verbose, "vv", "Print version with details and exit");
+}
 
 ExitFunction SetExitForTesting(ExitFunction e) {
   ExitFunction previous = exit;
@@ -92,7 +95,7 @@ const Imprex& Current() { return current(); }
 // before a build unit's routine of default priority.
 [[gnu::constructor(101)]] void StartUp() {
   if (const Error err = PrepareUnitSource(); !err.ok()) {
-    flag::WriteAll(STDERR_FILENO, err.message() + "\n");
+    pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n");
     exit(1);
   }
 }

@@ -83,7 +83,7 @@ TEST_F(AsFlaggedTest, UseRefersToTheRecordItWasGiven) {
 
 TEST(InitFlags, RegistersBothOptionsOnTheCommandLine) {
   InitFlags();
-  flag::FlagSet& set = flag::CommandLine();
+  pronix::flag::FlagSet& set = pronix::flag::CommandLine();
   const std::vector<std::string_view> args = {"-vv", "--v=false"};
   EXPECT_TRUE(set.Parse(args).ok());
   EXPECT_FALSE(Show);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
@@ -60,7 +60,7 @@ Error CheckUnitPackage(std::string_view name) {
   const bool ok = IsIdentifier(name) && name[0] != '_' && name.back() != '_' &&
                   name.find("__") == std::string_view::npos;
   if (ok) return {};
-  return Error("package " + flag::Quote(name) +
+  return Error("package " + pronix::base::Quote(name) +
                " is not a name of letters, digits and single underscores "
                "that starts with a letter and ends without an underscore");
 }
@@ -98,7 +98,7 @@ const char* literalProblem(std::string_view rest) {
 Error CheckUnitLiteral(std::string_view what, std::string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (const char* reason = literalProblem(value.substr(i))) {
-      return Error(std::string(what) + " " + flag::Quote(value) + " holds " +
+      return Error(std::string(what) + " " + pronix::base::Quote(value) + " holds " +
                    reason +
                    ", which cannot stand in a C++ string literal unescaped");
     }

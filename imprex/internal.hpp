@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include <pronix/flag.hpp>
 #include <pronix/imprex.hpp>
 
 namespace imprex {
@@ -18,6 +19,10 @@ ExitFunction SetExitForTesting(ExitFunction exit);
 // Replaces the file descriptor that Print and PrintDetails write to (1 by
 // default) and returns the old one.
 int SetOutputForTesting(int fd);
+
+// Registers -v and -vv on set, bound to show and verbose: what InitFlags
+// does on the process-wide set with Show and Verbose.
+void AddVersionFlags(pronix::flag::FlagSet& set, bool* show, bool* verbose);
 
 // The current record.
 const Imprex& Current();
@@ -43,9 +48,11 @@ const Template* UnitSource();
 [[nodiscard]] Error CheckUnitLiteral(std::string_view what,
                                      std::string_view value);
 
-// Runs the package's start-up: makes the empty record current, then
-// prepares the template. Defined beside Use, in the unit that every program
-// of the package links.
+// The package's start-up, run before main: prepares the template, or ends
+// the process with its error and status 1. The empty record needs no step
+// of its own: it is current from the first instruction of the process
+// until a build unit calls Use. Defined beside Use, in the unit that every
+// program of the package links.
 void StartUp();
 
 }  // namespace internal

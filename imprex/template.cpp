@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 
 namespace imprex {
 namespace {
@@ -42,13 +42,13 @@ bool IsIdentifier(std::string_view s) {
                      [](char c) { return isLetter(c) || isDigit(c); });
 }
 
-Template::Template(std::string n) : name(std::move(n)) {}
+Template::Template(std::string name) : name_(std::move(name)) {}
 
 Error Template::Parse(std::string_view text) {
   std::vector<Piece> parsed;
   std::size_t line = 1;
   const auto fail = [&](const std::string& message) -> Error {
-    return Error("template: " + name + ":" + std::to_string(line) + ": " +
+    return Error("template: " + name_ + ":" + std::to_string(line) + ": " +
                  message);
   };
   for (;;) {
@@ -68,7 +68,7 @@ Error Template::Parse(std::string_view text) {
         kOpen.size(), action.size() - kOpen.size() - kClose.size()));
     // Quoted only for a message: the package prepares its template at
     // every start of every program.
-    const auto quoted = [action] { return flag::Quote(action); };
+    const auto quoted = [action] { return pronix::base::Quote(action); };
     if (inner.empty()) return fail("empty action " + quoted());
     if (inner[0] != '.') {
       return fail("missing dot before the field name in action " + quoted());
@@ -81,19 +81,19 @@ Error Template::Parse(std::string_view text) {
         std::find_if(std::begin(kFields), std::end(kFields),
                      [&](const Field& f) { return f.name == field; });
     if (known == std::end(kFields)) {
-      return fail("unknown field " + flag::Quote(field) + " in action " +
+      return fail("unknown field " + pronix::base::Quote(field) + " in action " +
                   quoted());
     }
     parsed.push_back({std::string(text.substr(0, open)), known->member});
     text.remove_prefix(close + kClose.size());
   }
-  pieces = std::move(parsed);
+  pieces_ = std::move(parsed);
   return {};
 }
 
 std::string Template::Execute(const Imprex& record) const {
   std::string out;
-  for (const Piece& p : pieces) {
+  for (const Piece& p : pieces_) {
     out += p.text;
     if (p.field != nullptr) out += record.*p.field;
   }

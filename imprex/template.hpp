@@ -30,7 +30,7 @@ class Template {
   // unchanged.
   std::string Execute(const Imprex& record) const;
 
-  const std::string& Name() const { return name; }
+  const std::string& Name() const { return name_; }
 
  private:
   struct Piece {
@@ -38,8 +38,8 @@ class Template {
     std::string Imprex::*field = nullptr;  // none after the last text
   };
 
-  std::string name;
-  std::vector<Piece> pieces;
+  std::string name_;
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace imprex

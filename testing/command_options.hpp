@@ -1,13 +1,17 @@
-// The command's five options as the tests, the fuzzer and the benchmark
-// rebuild them on a set of their own: the registrations in the command's
-// order and the usage text they give. Header only, so that the fuzzer and
-// the benchmark, built without the tests, can use it too.
+// The command's five options on a set of the tests', the fuzzer's or the
+// benchmark's own, registered by the command's and imprex's own functions,
+// and the usage text the tests expect of them. Header only, so that the
+// fuzzer and the benchmark, built without the tests, can use it too; they
+// link pronix_command_options and pronix_imprex.
 #pragma once
 
 #include <cstdint>
 #include <pronix/flag.hpp>
 #include <string>
 #include <string_view>
+
+#include "cmd/pronix/options.hpp"
+#include "imprex/internal.hpp"
 
 namespace harness {
 
@@ -22,28 +26,17 @@ struct CommandValues {
   bool operator==(const CommandValues&) const = default;
 };
 
-// Registers the five options on set, bound to v, in the command's order or
-// in the reverse one.
-inline void AddCommandOptions(flag::FlagSet& set, CommandValues& v,
+// Registers the five options on set, bound to v, as the command does, or
+// the command's -p, -d and -r before imprex's -v and -vv.
+inline void AddCommandOptions(pronix::flag::FlagSet& set, CommandValues& v,
                               bool reversed = false) {
-  const auto add = [&](int i) {
-    switch (i) {
-      case 0:
-        return set.Bool(&v.show, "v", "Print version and exit");
-      case 1:
-        return set.Bool(&v.verbose, "vv",
-                        "Print version with details and exit");
-      case 2:
-        return set.Int64(&v.prefix, "p", "number of letters starting the word");
-      case 3:
-        return set.Int64(&v.digits, "d", "number of digits after prefix");
-      default:
-        return set.Bool(
-            &v.repeat, "r",
-            "repeat generating words until interrupted with ctrl+c");
-    }
-  };
-  for (int i = 0; i < 5; ++i) add(reversed ? 4 - i : i);
+  if (reversed) {
+    pronix::command::AddWordOptions(set, &v.prefix, &v.digits, &v.repeat);
+  }
+  imprex::internal::AddVersionFlags(set, &v.show, &v.verbose);
+  if (!reversed) {
+    pronix::command::AddWordOptions(set, &v.prefix, &v.digits, &v.repeat);
+  }
 }
 
 // The entries of the usage text, after its "Usage of NAME:" line.

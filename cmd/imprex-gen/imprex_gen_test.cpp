@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <pronix/changelog.hpp>
 #include <pronix/imprex.hpp>
 #include <string>
 #include <vector>
@@ -392,7 +393,7 @@ using BuiltCommand = Spawner;
 
 TEST_F(BuiltCommand, PrintsTheChangelogsVersion) {
   imprex::Imprex build;
-  ASSERT_TRUE(build.ParseChangelog(PRONIX_CHANGELOG).ok());
+  ASSERT_TRUE(ParseChangelog(build, PRONIX_CHANGELOG).ok());
   ASSERT_NE(build.ChangelogVersion, "");
 
   const Result v = Run({PRONIX_BINARY, "-v"});

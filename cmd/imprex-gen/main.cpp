@@ -17,21 +17,22 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/flag.hpp>
+#include <pronix/base.hpp>
+#include <pronix/changelog.hpp>
 #include <pronix/imprex.hpp>
 
-#include "changelog/read_file.hpp"
-#include "flag/quote.hpp"
-#include "flag/write.hpp"
+#include "base/read_file.hpp"
+#include "base/quote.hpp"
+#include "base/write.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
 namespace {
 
-using flag::Error;
+using pronix::base::Error;
 
 [[noreturn]] void fail(const std::string& message) {
-  flag::WriteAll(STDERR_FILENO, "imprex-gen: " + message + "\n");
+  pronix::base::WriteAll(STDERR_FILENO, "imprex-gen: " + message + "\n");
   std::exit(1);
 }
 
@@ -42,13 +43,13 @@ using flag::Error;
 }
 
 Error systemError(const std::string& what, int e) {
-  return Error(what + ": " + imprex::internal::Describe(e));
+  return Error(what + ": " + pronix::base::Describe(e));
 }
 
 // The build names its files; whatever it names that is no regular file,
 // such as a FIFO or /dev/zero, is refused rather than waited on or read
 // without end.
-using imprex::internal::ReadRegularFile;
+using pronix::base::ReadRegularFile;
 
 // The revision file holds one line; its line break is not part of it.
 Error readRevision(const std::string& file, std::string* revision) {
@@ -56,19 +57,6 @@ Error readRevision(const std::string& file, std::string* revision) {
     return err;
   }
   if (!revision->empty() && revision->back() == '\n') revision->pop_back();
-  return {};
-}
-
-Error writeFully(int fd, std::string_view text, const std::string& path) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return systemError("write " + path, errno);
-    // A file system that takes nothing and reports no error would have
-    // the loop spin for ever.
-    if (n == 0) return systemError("write " + path, EIO);
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
   return {};
 }
 
@@ -93,7 +81,11 @@ Error writeIfChanged(const std::string& path, const std::string& text) {
   umask(mask);
   Error err;
   if (fchmod(fd, 0666 & ~mask) != 0) err = systemError("chmod " + tmp, errno);
-  if (err.ok()) err = writeFully(fd, text, tmp);
+  if (err.ok()) {
+    if (const int e = pronix::base::WriteAll(fd, text); e != 0) {
+      err = systemError("write " + tmp, e);
+    }
+  }
   if (::close(fd) != 0 && err.ok()) err = systemError("write " + tmp, errno);
   if (err.ok() && std::rename(tmp.c_str(), path.c_str()) != 0) {
     err = systemError("rename " + tmp + " to " + path, errno);
@@ -150,7 +142,7 @@ int main(int argc, char** argv) {
     if (name != "--package" && name != "--revision" &&
         name != "--revision-file" && name != "--changelog" &&
         name != "--output") {
-      usage("unknown argument " + flag::Quote(name));
+      usage("unknown argument " + pronix::base::Quote(name));
     }
     if (i + 1 >= argc) usage(name + " needs a value");
     if (!args.emplace(name, argv[i + 1]).second) usage(name + " given twice");

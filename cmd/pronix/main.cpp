@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +17,15 @@
 #include <pronix/imprex.hpp>
 #include <pronix/pronix.hpp>
 
-#include "flag/write.hpp"
+#include "base/write.hpp"
+#include "cmd/pronix/options.hpp"
 
 namespace {
 
 bool repeat = false;
 
 // Unbuffered, so each word reaches a terminal or pipe when it is made.
-void writeErr(std::string_view text) { flag::WriteAll(STDERR_FILENO, text); }
+void writeErr(std::string_view text) { pronix::base::WriteAll(STDERR_FILENO, text); }
 
 // Measured on the monotonic clock, so setting the wall clock neither
 // shortens nor stretches the pause.
@@ -76,14 +77,11 @@ int main(int argc, char** argv) {
   restoreStopSignals();
 
   // A start without even a program path runs as one with an empty path.
-  flag::FlagSet& flags = flag::CommandLine();
+  pronix::flag::FlagSet& flags = pronix::flag::CommandLine();
   flags.SetName(argc > 0 ? argv[0] : "");
   imprex::InitFlags();
-  flags.Int64(&pronix::PrefixLength, "p",
-              "number of letters starting the word");
-  flags.Int64(&pronix::DigitLength, "d", "number of digits after prefix");
-  flags.Bool(&repeat, "r",
-             "repeat generating words until interrupted with ctrl+c");
+  pronix::command::AddWordOptions(flags, &pronix::PrefixLength,
+                                  &pronix::DigitLength, &repeat);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0),
                                            argv + argc);
   flags.Parse(args);  // exits with status 2 on a bad command line

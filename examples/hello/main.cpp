@@ -12,10 +12,10 @@
 #include "greeting.hpp"
 
 int main(int argc, char** argv) {
-  flag::CommandLine().SetName(argv[0]);
+  pronix::flag::CommandLine().SetName(argv[0]);
   imprex::InitFlags();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  flag::CommandLine().Parse(args);
+  pronix::flag::CommandLine().Parse(args);
   imprex::AsFlagged();
   std::random_device rd;
   std::printf("%s %.2f\n", pronix::Word(pronix::Shape{6, 1}, rd).c_str(), pronix::EntropyBits(pronix::Shape{}));

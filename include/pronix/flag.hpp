@@ -1,5 +1,5 @@
-// Command-line options bound to program variables, and the error value that
-// every pronix library returns.
+// Command-line options bound to program variables. Provided by the target
+// pronix::flag.
 //
 // Syntax: -name or --name; -name=value; an integer option without "=" takes
 // the next argument as its value, whatever it looks like. Parsing stops at
@@ -15,28 +15,11 @@
 #include <variant>
 #include <vector>
 
-namespace flag {
+#include <pronix/base.hpp>
 
-// The outcome of an operation that can fail: success, or a failure that
-// carries its exact one-line message (no line break).
-class Error {
- public:
-  // Success.
-  Error() = default;
-  // A failure with this message.
-  explicit Error(std::string message)
-      : failed_(true), message_(std::move(message)) {}
+namespace pronix::flag {
 
-  bool ok() const { return !failed_; }
-  // Empty on success.
-  const std::string& message() const { return message_; }
-
-  friend bool operator==(const Error&, const Error&) = default;
-
- private:
-  bool failed_ = false;
-  std::string message_;
-};
+using base::Error;
 
 // What Parse does when the command line is wrong or asks for help.
 enum class ErrorHandling {
@@ -46,8 +29,8 @@ enum class ErrorHandling {
 
 class FlagSet {
  public:
-  // The failure that Parse returns for -h or -help when neither is
-  // registered; its message is never shown.
+  // What Parse returns for -h or -help when neither is registered: code
+  // Error::Code::kHelpRequested; its message is never shown.
   static const Error& HelpRequested();
 
   FlagSet(std::string name, ErrorHandling handling);
@@ -58,7 +41,10 @@ class FlagSet {
 
   // Registers a boolean or signed 64-bit integer option. Registration does
   // not write *value: its value now becomes the default shown in the usage
-  // text. A name may be registered once; *value must outlive the set.
+  // text. *value must outlive the set. A name may be registered once, and
+  // must be non-empty, without "=" and not begin with "-": otherwise the
+  // program is wrong, and this writes "flag redefined: NAME" (or "bad flag
+  // name: NAME") to standard error and aborts.
   void Bool(bool* value, std::string name, std::string usage);
   void Int64(std::int64_t* value, std::string name, std::string usage);
 
@@ -84,9 +70,9 @@ class FlagSet {
     std::variant<bool*, std::int64_t*> value;
   };
 
-  void Add(Option option);
-  const Option* Find(std::string_view name) const;
-  Error ParseOne(std::span<const std::string_view>& rest, bool& done);
+  void add(Option option);
+  const Option* find(std::string_view name) const;
+  Error parseOne(std::span<const std::string_view>& rest, bool& done);
 
   std::string name_;
   ErrorHandling handling_;
@@ -98,4 +84,4 @@ class FlagSet {
 // 2 on a bad command line. Its name is empty until SetName is called.
 FlagSet& CommandLine();
 
-}  // namespace flag
+}  // namespace pronix::flag

@@ -14,6 +14,8 @@ function(pronix_expected_files out)
   set(pkg "${ARG_LIBDIR}/cmake/pronix")
   set(files
     bin/pronix
+    include/pronix/base.hpp
+    include/pronix/changelog.hpp
     include/pronix/flag.hpp
     include/pronix/imprex.hpp
     include/pronix/pronix.hpp
@@ -31,7 +33,7 @@ function(pronix_expected_files out)
     share/fish/vendor_completions.d/pronix.fish
     share/man/man1/pronix.1
     share/zsh/site-functions/_pronix)
-  foreach(library IN ITEMS pronix pronix_changelog pronix_flag pronix_imprex)
+  foreach(library IN ITEMS pronix pronix_base pronix_changelog pronix_flag pronix_imprex)
     set(file "${ARG_LIBDIR}/lib${library}")
     if(DEFINED ARG_SHARED)
       list(GET ARG_SHARED 0 version)

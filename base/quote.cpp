@@ -1,4 +1,4 @@
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 
 #include <utf8proc.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-namespace flag {
+namespace pronix::base {
 
 namespace {
 
 // Appends a backslash, the letter, and the low `digits` hex digits of v.
-void AppendHexEscape(std::string& out, char letter, std::uint32_t v,
+void appendHexEscape(std::string& out, char letter, std::uint32_t v,
                      int digits) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '\\';
@@ -22,7 +22,7 @@ void AppendHexEscape(std::string& out, char letter, std::uint32_t v,
   }
 }
 
-bool IsPrintable(utf8proc_int32_t cp) {
+bool isPrintable(utf8proc_int32_t cp) {
   if (cp == ' ') return true;
   switch (utf8proc_category(cp)) {
     case UTF8PROC_CATEGORY_LU:
@@ -53,7 +53,7 @@ bool IsPrintable(utf8proc_int32_t cp) {
   }
 }
 
-std::size_t EncodedLength(utf8proc_int32_t cp) {
+std::size_t encodedLength(utf8proc_int32_t cp) {
   if (cp < 0x80) return 1;
   if (cp < 0x800) return 2;
   if (cp < 0x10000) return 3;
@@ -62,7 +62,7 @@ std::size_t EncodedLength(utf8proc_int32_t cp) {
 
 // Decodes one character at the start of s, returning its length in bytes,
 // or 0 when the first byte does not begin a valid UTF-8 sequence.
-std::size_t Decode(std::string_view s, utf8proc_int32_t* cp) {
+std::size_t decode(std::string_view s, utf8proc_int32_t* cp) {
   const auto n =
       utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
                        static_cast<utf8proc_ssize_t>(s.size()), cp);
@@ -71,7 +71,7 @@ std::size_t Decode(std::string_view s, utf8proc_int32_t* cp) {
   // The library rejects these itself; checking again keeps the quoted form
   // from depending on which release of it is linked.
   if (*cp < 0 || *cp > 0x10ffff || (*cp >= 0xd800 && *cp <= 0xdfff) ||
-      len != EncodedLength(*cp)) {
+      len != encodedLength(*cp)) {
     return 0;
   }
   return len;
@@ -85,18 +85,18 @@ std::string Quote(std::string_view s) {
   out += '"';
   while (!s.empty()) {
     utf8proc_int32_t cp = 0;
-    const std::size_t len = Decode(s, &cp);
+    const std::size_t len = decode(s, &cp);
     if (len == 0) {
       // Only the offending byte is given up; the next one may start a
       // valid character again.
-      AppendHexEscape(out, 'x', static_cast<unsigned char>(s.front()), 2);
+      appendHexEscape(out, 'x', static_cast<unsigned char>(s.front()), 2);
       s.remove_prefix(1);
       continue;
     }
     if (cp == '"' || cp == '\\') {
       out += '\\';
       out += static_cast<char>(cp);
-    } else if (IsPrintable(cp)) {
+    } else if (isPrintable(cp)) {
       out.append(s.substr(0, len));
     } else {
       switch (cp) {
@@ -123,11 +123,11 @@ std::string Quote(std::string_view s) {
           break;
         default:
           if (cp < ' ') {
-            AppendHexEscape(out, 'x', static_cast<std::uint32_t>(cp), 2);
+            appendHexEscape(out, 'x', static_cast<std::uint32_t>(cp), 2);
           } else if (cp <= 0xffff) {
-            AppendHexEscape(out, 'u', static_cast<std::uint32_t>(cp), 4);
+            appendHexEscape(out, 'u', static_cast<std::uint32_t>(cp), 4);
           } else {
-            AppendHexEscape(out, 'U', static_cast<std::uint32_t>(cp), 8);
+            appendHexEscape(out, 'U', static_cast<std::uint32_t>(cp), 8);
           }
           break;
       }
@@ -138,4 +138,4 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
-}  // namespace flag
+}  // namespace pronix::base

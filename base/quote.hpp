@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace flag {
+namespace pronix::base {
 
 // Returns s between double quotes. A double quote or backslash gets a
 // backslash; printable characters (letters, marks, numbers, punctuation,
@@ -14,4 +14,4 @@ namespace flag {
 // not part of valid UTF-8 as \xhh. Hex digits are lowercase.
 std::string Quote(std::string_view s);
 
-}  // namespace flag
+}  // namespace pronix::base

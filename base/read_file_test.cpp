@@ -1,4 +1,4 @@
-#include "changelog/read_file.hpp"
+#include "base/read_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "testing/temp_dir.hpp"
 
-namespace imprex::internal {
+namespace pronix::base {
 namespace {
 
 class ReadRegularFileTest : public ::testing::Test {
@@ -24,7 +24,7 @@ TEST_F(ReadRegularFileTest, ReadsRegularFilesWhole) {
     const std::string path = dir_ + "/file";
     std::ofstream(path, std::ios::binary) << content;
     std::string got = "old";
-    EXPECT_EQ(ReadRegularFile(path, &got), flag::Error());
+    EXPECT_EQ(ReadRegularFile(path, &got), Error());
     EXPECT_EQ(got, content);
   }
 }
@@ -51,4 +51,4 @@ TEST_F(ReadRegularFileTest, RefusesWhatIsNotARegularFile) {
 }
 
 }  // namespace
-}  // namespace imprex::internal
+}  // namespace pronix::base

@@ -1,11 +1,11 @@
-#include "flag/quote.hpp"
+#include "base/quote.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-namespace flag {
+namespace pronix::base {
 namespace {
 
 using namespace std::string_view_literals;
@@ -115,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"\xf0\x90\x80\x8c", R"("\U0001000c")"}));  // first of 8
 
 }  // namespace
-}  // namespace flag
+}  // namespace pronix::base

@@ -1,4 +1,4 @@
-#include "changelog/read_file.hpp"
+#include "base/read_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <utility>
 
-namespace imprex::internal {
+namespace pronix::base {
 namespace {
 
-flag::Error fileError(std::string_view op, std::string_view file, int e) {
-  return flag::Error(std::string(op) + " " + std::string(file) + ": " +
+Error fileError(std::string_view op, std::string_view file, int e) {
+  return Error(std::string(op) + " " + std::string(file) + ": " +
                      Describe(e));
 }
 
@@ -33,7 +33,7 @@ namespace {
 // Reads an open descriptor to its end. size: what to start with, one
 // byte more than a regular file's size, so that the read that sees its end
 // needs no growth; the buffer grows by doubling.
-flag::Error readAll(int fd, std::string_view file, std::size_t size,
+Error readAll(int fd, std::string_view file, std::size_t size,
                     std::string* out) {
   std::string data(size, '\0');
   std::size_t used = 0;
@@ -50,7 +50,7 @@ flag::Error readAll(int fd, std::string_view file, std::size_t size,
   return {};
 }
 
-flag::Error openFile(std::string_view file, int flags, int* fd) {
+Error openFile(std::string_view file, int flags, int* fd) {
   // open would stop at a NUL and open another file.
   if (file.find('\0') != std::string_view::npos) {
     return fileError("open", file, EINVAL);
@@ -65,35 +65,35 @@ flag::Error openFile(std::string_view file, int flags, int* fd) {
 
 }  // namespace
 
-flag::Error ReadFile(std::string_view file, std::string* out) {
+Error ReadFile(std::string_view file, std::string* out) {
   int fd;
-  if (flag::Error err = openFile(file, 0, &fd); !err.ok()) return err;
+  if (Error err = openFile(file, 0, &fd); !err.ok()) return err;
   struct stat st;
   std::size_t size = 64 * 1024;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     size = static_cast<std::size_t>(st.st_size) + 1;
   }
-  const flag::Error err = readAll(fd, file, size, out);
+  const Error err = readAll(fd, file, size, out);
   ::close(fd);
   return err;
 }
 
-flag::Error ReadRegularFile(std::string_view file, std::string* out) {
+Error ReadRegularFile(std::string_view file, std::string* out) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
   // never come; O_NOCTTY keeps a terminal from becoming ours.
   int fd;
-  if (flag::Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
+  if (Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
     return err;
   }
   // A directory opens but cannot be read, which read(2) would say too.
   struct stat st;
-  flag::Error err;
+  Error err;
   if (fstat(fd, &st) != 0) {
     err = fileError("read", file, errno);
   } else if (S_ISDIR(st.st_mode)) {
     err = fileError("read", file, EISDIR);
   } else if (!S_ISREG(st.st_mode)) {
-    err = flag::Error("read " + std::string(file) + ": not a regular file");
+    err = Error("read " + std::string(file) + ": not a regular file");
   } else if (const int flags = fcntl(fd, F_GETFL);
              flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     err = fileError("read", file, errno);
@@ -104,4 +104,4 @@ flag::Error ReadRegularFile(std::string_view file, std::string* out) {
   return err;
 }
 
-}  // namespace imprex::internal
+}  // namespace pronix::base

@@ -3,7 +3,7 @@
 // again, and the rest of a write that it cut short must follow. The signal
 // is sent only once this thread sleeps inside write(2), so each case takes
 // the same road every run.
-#include "flag/write.hpp"
+#include "base/write.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,12 +14,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
-namespace flag {
+namespace pronix::base {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -178,12 +179,33 @@ TEST(WriteAll, NonBlockingDescriptorKeepsThePartItTook) {
   // A WriteAll that waited for room would wait for ever: the reader only
   // reads after it returns.
   alarm(20);
-  WriteAll(pipe.fds[1], text);
+  const int error = WriteAll(pipe.fds[1], text);
   alarm(0);
+  EXPECT_EQ(error, EAGAIN);
   pipe.CloseWriteEnd();
   const std::string got = Drain(pipe.fds[0]);
   EXPECT_TRUE(got == text.substr(0, static_cast<std::size_t>(pipe.capacity)));
 }
 
+// What stopped the loop, for a caller that reports it; 0 when all of the
+// text went out.
+TEST(WriteAll, ReportsWhatStoppedIt) {
+  Pipe pipe;
+  EXPECT_EQ(WriteAll(pipe.fds[1], "kaz42"), 0);
+  EXPECT_EQ(WriteAll(pipe.fds[1], ""), 0);
+  pipe.CloseWriteEnd();
+  EXPECT_EQ(Drain(pipe.fds[0]), "kaz42");
+
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(WriteAll(full, "kaz42"), ENOSPC);
+  close(full);
+
+  const int closed = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(closed, 0);
+  close(closed);
+  EXPECT_EQ(WriteAll(closed, "kaz42"), EBADF);
+}
+
 }  // namespace
-}  // namespace flag
+}  // namespace pronix::base

@@ -4,24 +4,24 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/flag.hpp>
+#include <pronix/base.hpp>
 
-namespace imprex::internal {
+namespace pronix::base {
 
 // Reads the whole file, however large, into *out. Fails with "open FILE:
 // REASON" or "read FILE: REASON", REASON being the system's description
 // in lower case ("no such file or directory"); *out is then untouched. A
 // FIFO is read until its writers close it, and waits for one to come.
-flag::Error ReadFile(std::string_view file, std::string* out);
+Error ReadFile(std::string_view file, std::string* out);
 
 // As ReadFile, for a caller that must not wait or run out of memory on
 // what it is handed: a FIFO, device or socket is refused at once with
 // "read FILE: not a regular file", a directory with "read FILE: is a
 // directory".
-flag::Error ReadRegularFile(std::string_view file, std::string* out);
+Error ReadRegularFile(std::string_view file, std::string* out);
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".
 std::string Describe(int e);
 
-}  // namespace imprex::internal
+}  // namespace pronix::base
