@@ -40,8 +40,16 @@ run() {
   [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
 }
 
+# The versions are read by the changelog reader that configuring pronix
+# builds (changelog-version), as the build stamps them.
+made_static=
+if [[ -z $static_build ]]; then
+  static_build="$work/pronix-static"
+  cmake -S "$root" -B "$static_build" "${generator[@]}" -DPRONIX_TESTS=OFF >/dev/null
+  made_static=1
+fi
 changelog_version() {
-  sed -n 's/^## \[\(.*\)\].*$/\1/p' "$1" | head -n 1
+  "$static_build/changelog-version" "$1" || fail "changelog-version $1 failed"
 }
 
 routes=" ${ROUTES:-static shared subdirectory fetch} "
@@ -52,7 +60,7 @@ pronix_version=$(changelog_version "$root/CHANGELOG.md")
 revision='[0-9a-f]{7}'
 c1='[bcdfghjklmnpqrstvz]' c='[bcdfghjklmnpqrstvxz]' v='[aeioy]'
 long_word="^($c1$v$c$v$c$v|$v$c$v$c$v$c)[0-9] 17\.46$"
-default_word="^($c1$v$c|$v$c$v)[0-9][0-9]$"
+default_word="^$(<"$root/testing/default_word.ere")$"
 
 # check_version PROGRAM VERSION: -v prints VERSION, -vv VERSION-REVISION.
 check_version() {
@@ -98,10 +106,11 @@ check_installed() {
   config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
   local shared=()
   if [[ ${3-} == shared ]]; then
-    local major=${pronix_version%%.*} minor=${pronix_version#*.}
-    minor=${minor%%[!0-9]*}
-    local soversion=$major
-    [[ $major -ne 0 ]] || soversion=0.$minor
+    # The soversion as the build gave it to the library it built.
+    local soversion
+    soversion=$(readelf -d "$tree/pronix/libpronix.so" |
+      sed -n 's/.*Library soname: \[libpronix\.so\.\(.*\)\]$/\1/p')
+    [[ -n $soversion ]] || fail "$tree/pronix/libpronix.so has no soname"
     shared=("-DSHARED=${pronix_version%%[!0-9.]*};$soversion")
   fi
   cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "${shared[@]}" \
@@ -144,11 +153,7 @@ check_parent() {
 
 if want static; then
   echo "== installed package, static"
-  if [[ -z $static_build ]]; then
-    static_build="$work/pronix-static"
-    cmake -S "$root" -B "$static_build" "${generator[@]}" -DBUILD_TESTING=OFF >/dev/null
-    build "$static_build"
-  fi
+  [[ -z $made_static ]] || build "$static_build"
   stage="$work/static.stage"
   cmake --install "$static_build" --prefix "$stage" >/dev/null
   check_installed "$stage" "$static_build"
@@ -183,7 +188,7 @@ fi
 if want shared; then
   echo "== installed package, shared"
   tree="$work/pronix-shared"
-  cmake -S "$root" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
+  cmake -S "$root" -B "$tree" "${generator[@]}" -DPRONIX_TESTS=OFF \
     -DBUILD_SHARED_LIBS=ON >/dev/null
   build "$tree"
   stage="$work/shared.stage"

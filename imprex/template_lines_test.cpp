@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "imprex/template.hpp"
+#include "testing/expect.hpp"
 
 namespace imprex {
 namespace {
@@ -17,11 +18,11 @@ namespace {
 // memory: one mebibyte of them mapped over and over, and the action on a
 // page of its own after them.
 TEST(Template, CountsLinesPastTheRangeOfAnInt) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Every byte of the 2 GiB scan is checked there, which takes half a
-  // minute; the plain build shows the count.
-  GTEST_SKIP() << "too slow under AddressSanitizer";
-#endif
+  if (harness::kAddressSanitizer) {
+    // Every byte of the 2 GiB scan is checked there, which takes half a
+    // minute; the plain build shows the count.
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+  }
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   constexpr std::size_t kChunks = 2048;
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

@@ -13,6 +13,7 @@
 
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
+#include "testing/expect.hpp"
 
 namespace pronix {
 namespace {
@@ -33,8 +34,6 @@ class GeneratorTest : public ::testing::Test {
     DigitLength = 2;
     internal::SetDrawForTesting(&Draw);
   }
-
-  std::string MustNew() { return New(); }
 };
 
 // Records every bound asked for and answers with a scripted choice.
@@ -90,8 +89,6 @@ TEST_F(GeneratorTest, WordsHaveTheShapeOfTheSettings) {
       {-3, 2, 0, 2},
       {0, 0, 0, 0},
       {2, 40, 2, 40},
-      // Lists of 16 entries are the longest kept on the stack; 17 and up
-      // are allocated.
       {6, 10, 6, 10},
       {6, 11, 6, 11},
       {0, 16, 0, 16},
@@ -103,7 +100,7 @@ TEST_F(GeneratorTest, WordsHaveTheShapeOfTheSettings) {
     PrefixLength = c.prefix;
     DigitLength = c.digits;
     for (int i = 0; i < 200; ++i) {
-      ExpectWellFormed(MustNew(), c.letters, c.digit_count);
+      ExpectWellFormed(New(), c.letters, c.digit_count);
     }
   }
 }
@@ -124,7 +121,7 @@ TEST_F(CountingTest, EachPositionDrawsFromItsEntry) {
     };
     PrefixLength = 6;
     DigitLength = 2;
-    EXPECT_EQ(MustNew(), c.word);
+    EXPECT_EQ(New(), c.word);
   }
 }
 
@@ -149,7 +146,7 @@ TEST_F(CountingTest, DrawsCoinThenLettersThenDigits) {
     bounds.clear();
     PrefixLength = c.prefix;
     DigitLength = c.digits;
-    MustNew();
+    New();
     EXPECT_EQ(bounds, c.bounds) << "prefix " << c.prefix << " digits "
                                 << c.digits << " coin " << c.coin;
   }
@@ -174,22 +171,9 @@ TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
   }
 }
 
-// Whether the allocator can report a request it cannot meet as bad_alloc.
 // AddressSanitizer's operator new ends the process on a request past its
-// maximum instead of returning, so there only the counts that fail before
+// maximum instead of throwing, so there only the counts that fail before
 // any allocation (past what a vector can hold) are tried.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeAllocationsThrow = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHugeAllocationsThrow = false;
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
-
 TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   struct Case {
     std::int64_t digits;
@@ -197,7 +181,7 @@ TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   };
   const Case cases[] = {{kMax, false}, {kMax / 16, false}, {1LL << 50, true}};
   for (const Case& c : cases) {
-    if (c.allocates && !kHugeAllocationsThrow) continue;
+    if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     bounds.clear();
     DigitLength = c.digits;
     bool threw = false;
@@ -216,7 +200,7 @@ TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
 
 TEST_F(GeneratorTest, LongWordsAreMade) {
   DigitLength = 1'000'000;
-  ExpectWellFormed(MustNew(), 3, 1'000'000);
+  ExpectWellFormed(New(), 3, 1'000'000);
 }
 
 TEST_F(GeneratorTest, SameSeedGivesSameWords) {
@@ -239,7 +223,7 @@ TEST_F(GeneratorTest, EveryCharacterOfEachEntryIsReachable) {
   Seed(5);
   std::string seen[2][8];  // [vowel first][position]
   for (int i = 0; i < 20000; ++i) {
-    const std::string w = MustNew();
+    const std::string w = New();
     const int vf = IsIn(w[0], kVowels);
     for (std::size_t p = 0; p < w.size(); ++p) {
       if (!IsIn(w[p], seen[vf][p])) seen[vf][p] += w[p];
@@ -262,7 +246,7 @@ TEST_F(GeneratorTest, CoinIsFair) {
   Seed(11);
   int vowel_first = 0;
   const int n = 20000;
-  for (int i = 0; i < n; ++i) vowel_first += IsIn(MustNew()[0], kVowels);
+  for (int i = 0; i < n; ++i) vowel_first += IsIn(New()[0], kVowels);
   EXPECT_NEAR(vowel_first, n / 2, n * 0.05);
 }
 

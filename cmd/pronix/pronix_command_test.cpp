@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "testing/command_options.hpp"
+#include "testing/expect.hpp"
 #include "testing/process.hpp"
 
 namespace {
 
 using harness::Command;
+using harness::Lines;
 using harness::Process;
 using harness::Result;
 using harness::Sink;
@@ -36,28 +38,10 @@ Result RunCommand(std::vector<std::string> args) {
   return harness::Run(Pronix(std::move(args)));
 }
 
-// Whether text holds `count` line breaks and `tail` more bytes after the
-// last one. The line break and the word after it are two writes, so
-// waiting for the word's bytes keeps a signal sent next from landing
-// between them.
-auto Lines(int count, std::size_t tail = 0) {
-  return [=](const std::string& text) {
-    const auto breaks = std::count(text.begin(), text.end(), '\n');
-    const std::size_t last = text.rfind('\n');
-    const std::size_t after =
-        last == std::string::npos ? text.size() : text.size() - last - 1;
-    return breaks >= count && after >= tail;
-  };
-}
-
-const std::regex kDefaultWord(
-    "([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|"
-    "[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9]{2}");
-
 TEST(Command, WritesOneWordToStandardError) {
   for (int i = 0; i < 20; ++i) {
     const Result r = RunCommand(std::vector<std::string>{});
-    EXPECT_TRUE(std::regex_match(r.err, kDefaultWord)) << r.err;
+    EXPECT_TRUE(harness::IsDefaultWord(r.err)) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
   }
@@ -108,16 +92,6 @@ TEST(Command, LongWordsAreWrittenWhole) {
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
 }
 
-// Whether the command, built like this test, can see a request that the
-// allocator cannot meet as bad_alloc: AddressSanitizer's operator new ends
-// the process instead, so there only counts past what a vector can hold,
-// refused before any allocation, are tried.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeAllocationsThrow = false;
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
-
 // Past what the machine can hold, with the letters or without.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
   struct Case {
@@ -130,7 +104,7 @@ TEST(Command, WordTooLargeForMemoryIsAnError) {
       {{"-d", "1125899906842624", "-r"}, "1125899906842624", true},
   };
   for (const Case& c : cases) {
-    if (c.allocates && !kHugeAllocationsThrow) continue;
+    if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     const Result r = RunCommand(c.args);
     EXPECT_EQ(r.err, "pronix: cannot make a word of " + c.digits +
                          " digits: not enough memory\n")
@@ -221,7 +195,7 @@ TEST(Command, StartedWithoutArgumentVectorWritesAWord) {
   Command c = Pronix();
   c.argv.clear();
   const Result r = harness::Run(c);
-  EXPECT_TRUE(std::regex_match(r.err, kDefaultWord)) << r.err;
+  EXPECT_TRUE(harness::IsDefaultWord(r.err)) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -293,7 +267,7 @@ TEST(Repeat, WritesWordsUntilInterrupted) {
   }
   ASSERT_GE(words.size(), 3u);
   for (const std::string& w : words) {
-    EXPECT_TRUE(std::regex_match(w, kDefaultWord)) << w;
+    EXPECT_TRUE(harness::IsDefaultWord(w)) << w;
   }
 }
 
@@ -436,7 +410,7 @@ TEST(Faults, ClosedOrFullOutputKeepsTheStatus) {
     EXPECT_EQ(r.signal, 0) << what;
     EXPECT_EQ(r.out, c.out_text) << what;
     if (c.err_text == "word") {
-      EXPECT_TRUE(std::regex_match(r.err, kDefaultWord)) << what << r.err;
+      EXPECT_TRUE(harness::IsDefaultWord(r.err)) << what << r.err;
     } else {
       EXPECT_EQ(r.err, c.err_text) << what;
     }
@@ -488,7 +462,7 @@ TEST(Faults, ArgumentBytesThatAreNotText) {
 
   // Such an argument that is no option ends the options like any other.
   const Result word = RunCommand({"\xff\xfe", "-v"});
-  EXPECT_TRUE(std::regex_match(word.err, kDefaultWord)) << word.err;
+  EXPECT_TRUE(harness::IsDefaultWord(word.err)) << word.err;
   EXPECT_EQ(word.out, "");
   EXPECT_EQ(word.status, 0);
 }

@@ -11,20 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include "testing/expect.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {
 
 using harness::Command;
+using harness::Lines;
 using harness::Process;
 using harness::Result;
 
 const std::string kBinary = PRONIX_BINARY;
-
-const std::regex kDefaultWord(
-    "([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|"
-    "[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9]{2}");
 
 // The command with args, and no core file: a death by SIGXFSZ would dump
 // one into the test's folder.
@@ -37,17 +35,6 @@ Command Pronix(std::vector<std::string> args = {}) {
 // Limits the size of the files the command writes to bytes.
 void LimitFileSize(Command& c, rlim_t bytes) {
   c.limits.push_back({RLIMIT_FSIZE, {bytes, RLIM_INFINITY}});
-}
-
-// Whether text holds `breaks` line breaks and `tail` bytes after the last.
-auto Lines(long breaks, std::size_t tail) {
-  return [=](const std::string& text) {
-    const std::size_t last = text.rfind('\n');
-    const std::size_t after =
-        last == std::string::npos ? text.size() : text.size() - last - 1;
-    return std::count(text.begin(), text.end(), '\n') >= breaks &&
-           after >= tail;
-  };
 }
 
 // The signal's short name, so that a failure reads TERM and not 15; 0 for
@@ -109,7 +96,7 @@ TEST(Inherited, PendingSignalsEndTheProcessAtStart) {
     const Result e = harness::Run(c);
     if (k.survives) {
       EXPECT_EQ(e.status, 0) << Name(k.pending);
-      EXPECT_TRUE(std::regex_match(e.err, kDefaultWord)) << e.err;
+      EXPECT_TRUE(harness::IsDefaultWord(e.err)) << e.err;
     } else {
       EXPECT_EQ(Name(e.signal), Name(k.pending));
       EXPECT_EQ(e.err, "") << Name(k.pending);

@@ -5,10 +5,13 @@
 # package its kind belongs to, the fields, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
-# Usage: deb_test.sh SOURCE_DIR WORK_DIR
+# Usage: deb_test.sh SOURCE_DIR WORK_DIR CHANGELOG_READER
+# CHANGELOG_READER: the changelog-version program that configuring pronix
+# builds, which reads a changelog as the build does.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 work=$2
+reader=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -64,7 +67,7 @@ deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
 
 # The version that -v prints comes from CHANGELOG.md; the package's from
 # debian/changelog: they must agree.
-changelog_version=$(sed -n 's/^## \[\(.*\)\].*/\1/p' "$src/CHANGELOG.md" | head -n 1)
+changelog_version=$("$reader" "$src/CHANGELOG.md") || fail "$reader failed"
 [ "$version" = "$changelog_version" ] ||
   fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 
@@ -188,7 +191,7 @@ static "$command" || fail "packaged pronix needs the dynamic loader"
 printed=$("$command" -v) || fail "packaged pronix -v: status $?"
 [ "$printed" = "$version" ] || fail "packaged pronix -v printed \"$printed\", the package is $version"
 word=$("$command" 2>&1 >/dev/null) || fail "packaged pronix: status $?"
-grep -qxE '([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9]{2}' <<<"$word" ||
+grep -qxEf "$src/testing/default_word.ere" <<<"$word" ||
   fail "packaged pronix wrote \"$word\""
 echo "packaged pronix $version wrote $word"
 

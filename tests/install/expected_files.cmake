@@ -60,8 +60,3 @@ function(pronix_check_files files label)
     message(FATAL_ERROR "${label}:\n  ${files}\nexpected:\n  ${expected}")
   endif()
 endfunction()
-
-# A regular expression for one word of the default shape: C V C or V C V,
-# then two digits.
-set(PRONIX_DEFAULT_WORD
-  "^([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9][0-9]$")
