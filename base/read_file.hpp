@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/base.hpp>
+#include "pronix/base.hpp"
 
 namespace pronix::base {
 

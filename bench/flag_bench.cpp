@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <pronix/pronix.hpp>
+#include "pronix/pronix.hpp"
 #include <random>
 #include <string_view>
 

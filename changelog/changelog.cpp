@@ -1,6 +1,6 @@
 #include <re2/re2.h>
 
-#include <pronix/changelog.hpp>
+#include "pronix/changelog.hpp"
 #include <string>
 
 namespace imprex {

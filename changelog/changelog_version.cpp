@@ -5,7 +5,7 @@
 // needs a changelog's version, ask the reader itself.
 #include <unistd.h>
 
-#include <pronix/changelog.hpp>
+#include "pronix/changelog.hpp"
 #include <string>
 
 #include "base/write.hpp"

@@ -1,4 +1,4 @@
-#include <pronix/changelog.hpp>
+#include "pronix/changelog.hpp"
 #include <string>
 #include <string_view>
 #include <utility>

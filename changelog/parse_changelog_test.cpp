@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <pronix/changelog.hpp>
+#include "pronix/changelog.hpp"
 #include <random>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 
 #include <unistd.h>
 

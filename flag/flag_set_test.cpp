@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 #include <vector>

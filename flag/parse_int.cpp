@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 
 namespace pronix::flag {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <pronix/base.hpp>
+#include "pronix/base.hpp"
 
 namespace pronix::flag {
 

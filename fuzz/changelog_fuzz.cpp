@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <pronix/changelog.hpp>
+#include "pronix/changelog.hpp"
 #include <string>
 #include <string_view>
 

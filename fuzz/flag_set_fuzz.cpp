@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 #include <vector>

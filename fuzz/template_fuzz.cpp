@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <pronix/imprex.hpp>
+#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 

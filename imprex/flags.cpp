@@ -1,8 +1,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <pronix/flag.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
 #include <string_view>
 
 #include "base/write.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <pronix/flag.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include <pronix/imprex.hpp>
+#include "pronix/imprex.hpp"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include <pronix/flag.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <pronix/imprex.hpp>
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

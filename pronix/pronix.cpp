@@ -1,4 +1,4 @@
-#include <pronix/pronix.hpp>
+#include "pronix/pronix.hpp"
 
 #include <algorithm>
 #include <array>

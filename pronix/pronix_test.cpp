@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <pronix/pronix.hpp>
+#include "pronix/pronix.hpp"
 #include <random>
 #include <stdexcept>
 #include <string>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <pronix/changelog.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/changelog.hpp"
+#include "pronix/imprex.hpp"
 #include <string>
 #include <vector>
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/base.hpp>
-#include <pronix/changelog.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/base.hpp"
+#include "pronix/changelog.hpp"
+#include "pronix/imprex.hpp"
 
 #include "base/read_file.hpp"
 #include "base/quote.hpp"

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include <pronix/flag.hpp>
-#include <pronix/imprex.hpp>
-#include <pronix/pronix.hpp>
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
+#include "pronix/pronix.hpp"
 
 #include "base/write.hpp"
 #include "cmd/pronix/options.hpp"

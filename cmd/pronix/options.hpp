@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include <pronix/flag.hpp>
+#include "pronix/flag.hpp"
 
 namespace pronix::command {
 

@@ -1,6 +1,6 @@
 #include "greeting.hpp"
 
-#include <pronix/pronix.hpp>
+#include "pronix/pronix.hpp"
 
 namespace hello {
 

@@ -2,9 +2,9 @@
 // default shape, and a word from hello's own shared library; -v and -vv
 // print the version in hello's CHANGELOG.md and the source revision.
 #include <cstdio>
-#include <pronix/flag.hpp>
-#include <pronix/imprex.hpp>
-#include <pronix/pronix.hpp>
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
+#include "pronix/pronix.hpp"
 #include <random>
 #include <string_view>
 #include <vector>

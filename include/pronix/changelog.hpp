@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/base.hpp>
-#include <pronix/imprex.hpp>
+#include "pronix/base.hpp"
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include <pronix/base.hpp>
+#include "pronix/base.hpp"
 
 namespace pronix::flag {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include <pronix/base.hpp>
+#include "pronix/base.hpp"
 
 namespace imprex {
 
