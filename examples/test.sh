@@ -204,6 +204,20 @@ if want shared; then
   # The libraries' start-up runs at load time, before hello's build unit
   # installs its record: -v must show hello's version, not an empty one.
   check_hello "$work/shared"
+
+  # Install folders given absolute, the library folder outside the prefix:
+  # the programs still find the libraries relative to themselves.
+  abs="$work/shared-absolute"
+  cmake "$tree" "-DCMAKE_INSTALL_PREFIX=$abs/prefix" \
+    "-DCMAKE_INSTALL_LIBDIR=$abs/elsewhere/lib64" \
+    "-DCMAKE_INSTALL_LIBEXECDIR=$abs/prefix/libexec" >/dev/null
+  build "$tree"
+  cmake --install "$tree" >/dev/null
+  check_version "$abs/prefix/bin/pronix" "$pronix_version"
+  run "$abs/prefix/libexec/pronix/imprex-gen" --package main --revision 0123abc \
+    --changelog "$root/CHANGELOG.md" --output "$abs/build_imprex.cpp"
+  [[ $rc -eq 0 && -s $abs/build_imprex.cpp ]] ||
+    fail "the installed imprex-gen with absolute install folders: status $rc"
 fi
 
 if want subdirectory; then
