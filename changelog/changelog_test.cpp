@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <pronix/imprex.hpp>
-
 #include <string>
 
 namespace imprex {
@@ -56,6 +55,17 @@ TEST(Version, FindsTheFirstVersionLine) {
     } else {
       EXPECT_EQ(r.err, kNoVersion) << testing::PrintToString(c.content);
     }
+  }
+}
+
+// The output string is the version found, or empty: nothing of what it
+// held before the call is left, whether a line matches or not.
+TEST(Version, ReplacesWhatTheStringHeld) {
+  for (std::string_view content : {"nothing here\n", "", "## [1.0]\n"}) {
+    std::string version = "stale";
+    const Error err = NewChangelog(content).Version(&version);
+    EXPECT_EQ(version, err.ok() ? "1.0" : "")
+        << testing::PrintToString(content);
   }
 }
 
