@@ -59,6 +59,17 @@ TEST(Version, FindsTheFirstVersionLine) {
   }
 }
 
+// The output string is the version found, or empty: nothing of what it
+// held before the call is left, whether a line matches or not.
+TEST(Version, ReplacesWhatTheStringHeld) {
+  for (std::string_view content : {"nothing here\n", "", "## [1.0]\n"}) {
+    std::string version = "stale";
+    const Error err = NewChangelog(content).Version(&version);
+    EXPECT_EQ(version, err.ok() ? "1.0" : "")
+        << testing::PrintToString(content);
+  }
+}
+
 TEST(Version, NoVersionMessageHas45Characters) {
   const Found r = VersionOf("nothing here\n");
   ASSERT_FALSE(r.err.ok());

@@ -15,18 +15,20 @@ include(CMakePackageConfigHelpers)
 set(PRONIX_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/pronix")
 
 # In a shared build the installed programs and libraries find the installed
-# libraries relative to themselves, wherever the prefix is.
+# libraries relative to themselves, wherever the prefix is. The path runs
+# between the full folders, since any of them may be given absolute.
 if(BUILD_SHARED_LIBS)
   function(_pronix_install_rpath dir)
-    file(RELATIVE_PATH up "/${dir}" "/${CMAKE_INSTALL_LIBDIR}")
+    file(RELATIVE_PATH up "${dir}" "${CMAKE_INSTALL_FULL_LIBDIR}")
     if(NOT up STREQUAL "")
       string(PREPEND up "/")
     endif()
     set_property(TARGET ${ARGN} PROPERTY INSTALL_RPATH "$ORIGIN${up}")
   endfunction()
-  _pronix_install_rpath("${CMAKE_INSTALL_BINDIR}" pronix_command)
-  _pronix_install_rpath("${CMAKE_INSTALL_LIBEXECDIR}/pronix" pronix_imprex_gen)
-  _pronix_install_rpath("${CMAKE_INSTALL_LIBDIR}"
+  _pronix_install_rpath("${CMAKE_INSTALL_FULL_BINDIR}" pronix_command)
+  _pronix_install_rpath("${CMAKE_INSTALL_FULL_LIBEXECDIR}/pronix"
+    pronix_imprex_gen)
+  _pronix_install_rpath("${CMAKE_INSTALL_FULL_LIBDIR}"
     pronix pronix_base pronix_flag pronix_imprex pronix_changelog)
 endif()
 
@@ -68,7 +70,7 @@ configure_package_config_file(cmake/pronixConfig.cmake.in
   "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
   INSTALL_DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"
-  VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMajorVersion)
+  VERSION "${PROJECT_VERSION}" COMPATIBILITY ${PRONIX_COMPATIBILITY})
 install(FILES
   "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
   "${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"

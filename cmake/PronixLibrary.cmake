@@ -6,11 +6,14 @@
 # its public header, from include/pronix/, installed with it; the units'
 # own headers reachable only from inside the tree; C++20 for it and its
 # users; and, in a shared build, a version and a soname that changes when
-# the interface may, which before 1.0 is every minor release.
+# the interface may, which before 1.0 is every minor release. The CMake
+# package's version file follows the same rule (PRONIX_COMPATIBILITY).
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(PRONIX_SOVERSION "0.${PROJECT_VERSION_MINOR}")
+  set(PRONIX_COMPATIBILITY SameMinorVersion)
 else()
   set(PRONIX_SOVERSION "${PROJECT_VERSION_MAJOR}")
+  set(PRONIX_COMPATIBILITY SameMajorVersion)
 endif()
 
 function(pronix_add_library name)

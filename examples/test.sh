@@ -5,13 +5,17 @@
 #                      existing build tree, or one made here) and of a
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   add_subdirectory   this tree;
-#   FetchContent       a local clone of this repository at HEAD (no network).
+#   FetchContent       a local repository whose one commit is this working
+#                      tree, uncommitted changes included (no network);
+#   exported copy      the working tree's files without git, built on its
+#                      own: stamped with the fallback revision.
 # As a sub-project pronix must add no tests, no CPack configuration and no
 # install rules to hello's build, and must not clash with hello's own
 # targets named flag and imprex.
 #
 # Usage: examples/test.sh [STATIC_BUILD]   (work files go to build/examples)
-# ROUTES="static shared subdirectory fetch" (the default) picks the routes.
+# ROUTES="static shared subdirectory fetch export" (the default) picks the
+# routes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/examples"
@@ -48,11 +52,21 @@ if [[ -z $static_build ]]; then
   cmake -S "$root" -B "$static_build" "${generator[@]}" -DPRONIX_TESTS=OFF >/dev/null
   made_static=1
 fi
+# export_tree DIR: the working tree's files, tracked or new but not
+# ignored, as they stand now, copied into DIR.
+export_tree() {
+  mkdir -p "$1"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do
+      [[ -e $f ]] && printf '%s\0' "$f"
+    done | tar --null -T - -cf -) | tar -C "$1" -xf -
+}
+
 changelog_version() {
   "$static_build/changelog-version" "$1" || fail "changelog-version $1 failed"
 }
 
-routes=" ${ROUTES:-static shared subdirectory fetch} "
+routes=" ${ROUTES:-static shared subdirectory fetch export} "
 want() { [[ $routes == *" $1 "* ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
@@ -209,6 +223,20 @@ if want shared; then
   # The libraries' start-up runs at load time, before hello's build unit
   # installs its record: -v must show hello's version, not an empty one.
   check_hello "$work/shared"
+
+  # Install folders given absolute, the library folder outside the prefix:
+  # the programs still find the libraries relative to themselves.
+  abs="$work/shared-absolute"
+  cmake "$tree" "-DCMAKE_INSTALL_PREFIX=$abs/prefix" \
+    "-DCMAKE_INSTALL_LIBDIR=$abs/elsewhere/lib64" \
+    "-DCMAKE_INSTALL_LIBEXECDIR=$abs/prefix/libexec" >/dev/null
+  build "$tree"
+  cmake --install "$tree" >/dev/null
+  check_version "$abs/prefix/bin/pronix" "$pronix_version"
+  run "$abs/prefix/libexec/pronix/imprex-gen" --package main --revision 0123abc \
+    --changelog "$root/CHANGELOG.md" --output "$abs/build_imprex.cpp"
+  [[ $rc -eq 0 && -s $abs/build_imprex.cpp ]] ||
+    fail "the installed imprex-gen with absolute install folders: status $rc"
 fi
 
 if want subdirectory; then
@@ -221,21 +249,55 @@ if want subdirectory; then
 fi
 
 if want fetch; then
-  echo "== FetchContent from a local clone"
-  head=$(git -C "$root" rev-parse HEAD)
-  git init -q --bare "$work/origin.git"
-  git -C "$work/origin.git" config receive.shallowUpdate true
-  git -C "$root" push -q "$work/origin.git" "HEAD:refs/heads/under-test"
+  echo "== FetchContent from a local repository of the working tree"
+  # A clone of HEAD would leave out what is not committed yet, which is
+  # what a developer running this wants tested.
+  origin="$work/origin"
+  git init -q "$origin"
+  export_tree "$origin"
+  git -C "$origin" add -A
+  git -C "$origin" -c user.name=test -c user.email=test@example.invalid \
+    commit -q -m "working tree of $(git -C "$root" rev-parse HEAD)"
+  head=$(git -C "$origin" rev-parse HEAD)
   configure_hello "$work/fetch" -DHELLO_PRONIX=fetch \
-    "-DHELLO_PRONIX_GIT=file://$work/origin.git" "-DHELLO_PRONIX_TAG=$head" \
+    "-DHELLO_PRONIX_GIT=file://$origin" "-DHELLO_PRONIX_TAG=$head" \
     -DHELLO_PACKAGE=n -DHELLO_TESTS=ON
-  [[ $(git -C "$work/fetch/_deps/pronix-src" rev-parse HEAD) == "$head" ]] ||
+  src="$work/fetch/_deps/pronix-src"
+  [[ $(git -C "$src" rev-parse HEAD) == "$head" ]] ||
     fail "FetchContent did not check out $head"
+  changed=$(cd "$root" && git ls-files --cached --others --exclude-standard |
+    while IFS= read -r f; do
+      [[ ! -e $f ]] || cmp -s "$f" "$src/$f" || echo "$f"
+    done)
+  [[ -z $changed ]] || fail "FetchContent did not take the working tree: $changed"
   build "$work/fetch"
   check_hello "$work/fetch"
   check_parent "$work/fetch" tests
   run ctest --test-dir "$work/fetch" --timeout 10
   [[ $rc -eq 0 ]] || fail "hello's own test: $out"
+fi
+
+if want export; then
+  echo "== exported copy, without git"
+  # Outside this checkout, so that no .git above it can be found.
+  copy=$(mktemp -d)
+  trap 'rm -rf "$copy"' EXIT
+  export_tree "$copy/pronix"
+  tree="$work/export"
+  cmake -S "$copy/pronix" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
+    >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log"; fail "configure of $tree"; }
+  ! grep -q 'CMake Warning' "$tree.configure.log" ||
+    { cat "$tree.configure.log"; fail "the configure of an exported copy warned"; }
+  cmake --build "$tree" --target pronix_command >"$tree.build.log" 2>&1 ||
+    { cat "$tree.build.log"; fail "build of $tree"; }
+  ! grep -q 'CMake Warning' "$tree.build.log" ||
+    { cat "$tree.build.log"; fail "the build of an exported copy warned"; }
+  fallback=$(sed -n 's/^IMPREX_REVISION:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  [[ -n $fallback ]] || fail "$tree: no IMPREX_REVISION in the cache"
+  run "$tree/cmd/pronix/pronix" -vv
+  [[ $rc -eq 0 && $out == "$pronix_version-$fallback" ]] ||
+    fail "exported copy -vv: status $rc, output \"$out\", wanted \"$pronix_version-$fallback\""
+  echo "pronix ($tree): $out"
 fi
 
 echo "examples/test.sh: passed:$routes"

@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OkCase{{"-p", "5", "-p", "2"}, 2, 2, false, false, {}},
                       OkCase{{"-r", "-r=false"}, 3, 2, false, false, {}},
                       OkCase{{"-r=0", "-r"}, 3, 2, true, false, {}},
-                      OkCase{{"-r", "--r=f", "-r=T"}, 3, 2, true, false, {}}));
+                      OkCase{{"-r", "--r=f", "-r=T"}, 3, 2, true, false, {}},
+                      // A bool without a value is set, never toggled.
+                      OkCase{{"-r", "-r"}, 3, 2, true, false, {}},
+                      OkCase{{"-r=true", "-r"}, 3, 2, true, false, {}},
+                      OkCase{{"-v", "-v"}, 3, 2, false, true, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BoolWords, ParseOkTest,

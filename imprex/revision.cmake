@@ -2,8 +2,9 @@
 # break, to OUTPUT; run by imprex_add_build_unit at every build, so a new
 # commit shows without a new configure. A tree that is not a git checkout
 # gets FALLBACK_REVISION, silently; a checkout whose revision git cannot
-# give gets it with a warning. Inputs: OUTPUT, SOURCE_DIR, TREE (the top of
-# the sources being built), GIT, FALLBACK_REVISION.
+# give, or that is built where git is not installed, gets it with a
+# warning. Inputs: OUTPUT, SOURCE_DIR, TREE (the top of the sources being
+# built), GIT (empty or NOTFOUND without git), FALLBACK_REVISION.
 cmake_policy(VERSION 3.25)
 
 set(revision "${FALLBACK_REVISION}")
@@ -25,7 +26,10 @@ while(TRUE)
   set(dir "${parent}")
 endwhile()
 
-if(GIT AND NOT top STREQUAL "")
+if(NOT GIT AND NOT top STREQUAL "")
+  message(WARNING "${top} holds a .git, but git was not found to read its "
+    "revision.\nThe build is stamped with the revision ${revision}.")
+elseif(NOT top STREQUAL "")
   # git refuses a repository owned by another user, which is how a
   # checkout unpacked or built as root looks. A work tree inside the
   # sources being built needs no such guard, since building it runs its

@@ -94,6 +94,19 @@ expect(unpacked "${work}/outer/unpacked/sub" "${work}/outer/unpacked"
   0000000 FALSE)
 expect(unborn "${work}/unborn/sub" "${work}/unborn" 0000000 TRUE)
 
+# Where git is not installed: a checkout, which git would have read, says
+# so; a tree without a .git, such as an exported copy, stays silent.
+make_tree("${work}/committed")
+git("${work}/committed" init -q)
+git("${work}/committed" add CMakeLists.txt sub)
+git("${work}/committed" commit -q -m first)
+block(PROPAGATE failures)
+  set(GIT GIT_EXECUTABLE-NOTFOUND)
+  expect(no_git_checkout "${work}/committed/sub" "${work}/committed" 0000000
+    TRUE)
+  expect(no_git_plain "${work}/plain/sub" "${work}/plain" 0000000 FALSE)
+endblock()
+
 # A checkout of another owner.
 make_tree("${work}/owned")
 git("${work}/owned" init -q)

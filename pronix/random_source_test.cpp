@@ -30,6 +30,17 @@ TEST(RandomSource, NegativeSeedsWork) {
   EXPECT_NE(Draws(-1, 10, 50), Draws(1, 10, 50));
 }
 
+// The seed is a clock reading in nanoseconds: two readings a few seconds
+// apart differ above bit 32 too, and all 64 bits must count.
+TEST(RandomSource, EveryBitOfTheSeedCounts) {
+  const std::int64_t seed = 0x5eed;
+  for (int bit : {32, 33, 47, 62, 63}) {
+    const std::int64_t other = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(seed) ^ (std::uint64_t{1} << bit));
+    EXPECT_NE(Draws(seed, 19, 50), Draws(other, 19, 50)) << "bit " << bit;
+  }
+}
+
 TEST(RandomSource, BoundOfOneAlwaysGivesZero) {
   Seed(7);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(Draw(1), 0u);

@@ -39,17 +39,29 @@ void sleep300ms() {
 // action. Interrupt and hang-up keep the disposition the process was
 // started with, so a background job that ignores them goes on; termination
 // must always end the process. A signal mask inherited from the parent
-// would hold all three back and leave -r running for ever.
-void restoreStopSignals() {
+// would hold all three back and leave -r running for ever, and would hold
+// back the broken-pipe signal that a reader who has gone sends to the
+// version text and the messages; an ignored broken pipe stays ignored.
+// Going past the file-size limit never ends the process: the write fails
+// and its text is lost, as on a full disk.
+void restoreSignals() {
   struct sigaction sa = {};
   if (sigaction(SIGTERM, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) {
     signal(SIGTERM, SIG_DFL);
+  }
+  signal(SIGXFSZ, SIG_IGN);
+  // A broken pipe left pending by the parent came from the parent's own
+  // writes; setting it to be ignored for a moment discards it.
+  if (sigaction(SIGPIPE, nullptr, &sa) == 0 && sa.sa_handler == SIG_DFL) {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
   }
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGINT);
   sigaddset(&stop, SIGHUP);
   sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGPIPE);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
 }
 
@@ -74,7 +86,7 @@ std::string nextWord() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  restoreStopSignals();
+  restoreSignals();
 
   // A start without even a program path runs as one with an empty path.
   pronix::flag::FlagSet& flags = pronix::flag::CommandLine();
@@ -87,11 +99,9 @@ int main(int argc, char** argv) {
   flags.Parse(args);  // exits with status 2 on a bad command line
   imprex::AsFlagged();
 
-  // From here on only words go out. A reader that has gone, or a file
-  // past the size limit, loses them silently instead of ending the
-  // process.
+  // From here on only words go out. A reader that has gone loses them
+  // silently instead of ending the process.
   signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
 
   writeErr(nextWord());
   if (!repeat) return 0;

@@ -1,8 +1,11 @@
 // Runs the built command as a user would and checks the bytes it writes,
 // its exit status or the signal that ended it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -210,6 +213,41 @@ TEST(Command, RunsStartedTogetherMakeDifferentWords) {
   for (std::size_t i = 0; i < kRuns; ++i) {
     const Result r = RunCommand({"-p", "6", "-d", "12"});
     ASSERT_EQ(r.status, 0);
+    words.insert(r.err);
+  }
+  EXPECT_EQ(words.size(), kRuns);
+}
+
+// Runs released at the same moment start a few milliseconds apart at
+// most, so among 200 of them many read the clock within the same
+// millisecond: only a seed taken to the nanosecond keeps their words
+// apart (a seed in milliseconds repeated words in every trial run). Each
+// run waits, forked but not yet started, until the test closes the pipe
+// that all of them read.
+TEST(Command, RunsReleasedTogetherMakeDifferentWords) {
+  constexpr std::size_t kRuns = 200;
+  int barrier[2];
+  ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
+  const char* const argv[] = {kBinary.c_str(), "-p", "6", "-d", "12", nullptr};
+  std::vector<std::unique_ptr<Process>> runs;
+  for (std::size_t i = 0; i < kRuns; ++i) {
+    runs.push_back(std::make_unique<Process>(
+        [&] {
+          close(barrier[1]);
+          char byte;
+          while (read(barrier[0], &byte, 1) < 0 && errno == EINTR) {
+          }
+          execv(argv[0], const_cast<char* const*>(argv));
+          return 127;
+        },
+        std::chrono::seconds(30)));
+  }
+  close(barrier[0]);
+  close(barrier[1]);
+  std::set<std::string> words;
+  for (const auto& run : runs) {
+    const Result r = run->Wait();
+    ASSERT_EQ(r.status, 0) << r.err;
     words.insert(r.err);
   }
   EXPECT_EQ(words.size(), kRuns);

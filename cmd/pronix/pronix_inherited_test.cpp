@@ -21,6 +21,7 @@ using harness::Command;
 using harness::Lines;
 using harness::Process;
 using harness::Result;
+using harness::Sink;
 
 const std::string kBinary = PRONIX_BINARY;
 
@@ -110,7 +111,7 @@ class FileSizeLimit : public ::testing::Test {
   // The command with args, its standard error (or output) going to a file.
   Command ToFile(std::vector<std::string> args, bool to_out = false) {
     Command c = Pronix(std::move(args));
-    (to_out ? c.out : c.err) = harness::Sink::kFile;
+    (to_out ? c.out : c.err) = Sink::kFile;
     (to_out ? c.out_file : c.err_file) = dir_.Path("file");
     return c;
   }
@@ -159,24 +160,72 @@ TEST_F(FileSizeLimit, RepeatGoesOnPastTheLimit) {
   EXPECT_EQ(Size(c.err_file), 5);
 }
 
-// The version texts and the command-line messages are no words: past the
-// limit they end the process by the signal, as a broken pipe does.
-TEST_F(FileSizeLimit, EndsVersionsAndMessages) {
+// Past the limit the version texts and the command-line messages are lost
+// as on a full disk: the status is the usual one, and no signal ends the
+// process.
+TEST_F(FileSizeLimit, KeepsTheStatusOfVersionsAndMessages) {
   struct Case {
     std::vector<std::string> args;
     bool to_out;
+    int status;
   } cases[] = {
-      {{"-v"}, true},
-      {{"-vv"}, true},
-      {{"-x"}, false},
-      {{"-h"}, false},
+      {{"-v"}, true, 0},
+      {{"-vv"}, true, 0},
+      {{"-x"}, false, 2},
+      {{"-h"}, false, 2},
   };
   for (const Case& k : cases) {
     Command c = ToFile(k.args, k.to_out);
     LimitFileSize(c, 0);
     const Result e = harness::Run(c);
-    EXPECT_EQ(Name(e.signal), Name(SIGXFSZ)) << testing::PrintToString(k.args);
+    EXPECT_EQ(Name(e.signal), Name(0)) << testing::PrintToString(k.args);
+    EXPECT_EQ(e.status, k.status) << testing::PrintToString(k.args);
+    EXPECT_EQ(Size(k.to_out ? c.out_file : c.err_file), 0);
     EXPECT_EQ(e.out + e.err, "") << testing::PrintToString(k.args);
+  }
+}
+
+// A parent that blocked the broken-pipe signal does not keep it from
+// ending the version texts and the messages; one that ignored it does,
+// and a word is never ended by it. One left pending by the parent is not
+// the command's: the run goes on as usual.
+TEST(Inherited, BrokenPipeSignalAsTheParentLeftIt) {
+  const std::vector<int> pipe = {SIGPIPE};
+  struct Case {
+    std::vector<std::string> args;
+    Sink out, err;
+    std::vector<int> ignored, pending;
+    int status, signal;
+  } cases[] = {
+      {{"-v"}, Sink::kBrokenPipe, Sink::kCapture, {}, {}, -1, SIGPIPE},
+      {{"-vv"}, Sink::kBrokenPipe, Sink::kCapture, {}, {}, -1, SIGPIPE},
+      {{"-x"}, Sink::kCapture, Sink::kBrokenPipe, {}, {}, -1, SIGPIPE},
+      {{"-h"}, Sink::kCapture, Sink::kBrokenPipe, {}, {}, -1, SIGPIPE},
+      {{"-v"}, Sink::kBrokenPipe, Sink::kCapture, pipe, {}, 0, 0},
+      {{"-x"}, Sink::kCapture, Sink::kBrokenPipe, pipe, {}, 2, 0},
+      {{}, Sink::kCapture, Sink::kBrokenPipe, {}, {}, 0, 0},
+      {{}, Sink::kCapture, Sink::kCapture, {}, pipe, 0, 0},
+      {{"-v"}, Sink::kBrokenPipe, Sink::kCapture, {}, pipe, -1, SIGPIPE},
+  };
+  for (const Case& k : cases) {
+    Command c = Pronix(k.args);
+    c.out = k.out;
+    c.err = k.err;
+    c.blocked = pipe;
+    c.ignored = k.ignored;
+    c.pending = k.pending;
+    const Result e = harness::Run(c);
+    const std::string what = testing::PrintToString(k.args) +
+                             (k.ignored.empty() ? "" : " ignored") +
+                             (k.pending.empty() ? "" : " pending");
+    EXPECT_EQ(Name(e.signal), Name(k.signal)) << what;
+    EXPECT_EQ(e.status, k.status) << what;
+    EXPECT_EQ(e.out, "") << what;
+    if (k.err == Sink::kCapture && k.args.empty()) {
+      EXPECT_TRUE(harness::IsDefaultWord(e.err)) << what << e.err;
+    } else {
+      EXPECT_EQ(e.err, "") << what;
+    }
   }
 }
 

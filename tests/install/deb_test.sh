@@ -84,6 +84,9 @@ dev_depends=$(field libpronix-dev Depends)
 for need in libre2-dev libutf8proc-dev pkg-config; do
   grep -qE "(^|, )$need(,| |$)" <<<"$dev_depends" || fail "libpronix-dev Depends lacks $need: $dev_depends"
 done
+# imprex_add_build_unit reads the caller's revision with git.
+grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
+  fail "libpronix-dev does not recommend git: $(field libpronix-dev Recommends)"
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
 [ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
 
