@@ -1,7 +1,8 @@
 # What `cmake --install` delivers: the command with its manual, shell
 # completions and documents, and the libraries as the CMake package
 # `pronix` (find_package(pronix CONFIG), targets pronix::pronix,
-# pronix::imprex, pronix::flag and the function imprex_add_build_unit).
+# pronix::imprex, pronix::changelog, pronix::flag, pronix::base,
+# pronix::imprex_gen and the function imprex_add_build_unit).
 #
 # Every rule names its component, which is also the Debian package that
 # carries the files: `pronix` for what a user of the command needs (the
