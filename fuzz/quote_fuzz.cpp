@@ -4,7 +4,9 @@
 // to the input.
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -35,21 +37,19 @@ std::size_t ValidSequence(std::string_view s, utf8proc_int32_t* cp) {
   return want;
 }
 
+// The model's own rule, stated as the complement of the production one:
+// everything is printable but the unassigned, separators other than the
+// ASCII space, and the control, format, surrogate and private-use ones.
 bool Printable(utf8proc_int32_t cp) {
-  if (cp == ' ') return true;
-  switch (utf8proc_category(cp)) {
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_ZS:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-      return false;
-    default:
-      return true;
-  }
+  static constexpr utf8proc_category_t kUnprintable[] = {
+      UTF8PROC_CATEGORY_CN, UTF8PROC_CATEGORY_ZS, UTF8PROC_CATEGORY_ZL,
+      UTF8PROC_CATEGORY_ZP, UTF8PROC_CATEGORY_CC, UTF8PROC_CATEGORY_CF,
+      UTF8PROC_CATEGORY_CS, UTF8PROC_CATEGORY_CO};
+  const auto category =
+      static_cast<utf8proc_category_t>(utf8proc_category(cp));
+  return cp == ' ' || std::find(std::begin(kUnprintable),
+                                std::end(kUnprintable),
+                                category) == std::end(kUnprintable);
 }
 
 std::optional<std::uint32_t> Hex(std::string_view digits) {
