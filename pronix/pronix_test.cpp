@@ -13,6 +13,7 @@
 
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
+#include "testing/allocation.hpp"
 
 namespace pronix {
 namespace {
@@ -165,30 +166,14 @@ TEST_F(CountingTest, NewWordDrawsOncePerAlphabet) {
 }
 
 TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
-  const std::vector<std::string_view> lists[] = {{""}, {"ab", "", "c"},
-                                                 {"a", "b", ""}};
+  const std::vector<std::string_view> lists[] = {
+      {""}, {"ab", "", "c"}, {"a", "b", ""}};
   for (const auto& list : lists) {
     bounds.clear();
     EXPECT_THROW(NewWord(list), std::invalid_argument) << list.size();
     EXPECT_TRUE(bounds.empty());
   }
 }
-
-// Whether the allocator can report a request it cannot meet as bad_alloc.
-// AddressSanitizer's operator new ends the process on a request past its
-// maximum instead of returning, so there only the counts that fail before
-// any allocation (past what a vector can hold) are tried.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeAllocationsThrow = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHugeAllocationsThrow = false;
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
 
 TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   struct Case {
@@ -197,7 +182,7 @@ TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   };
   const Case cases[] = {{kMax, false}, {kMax / 16, false}, {1LL << 50, true}};
   for (const Case& c : cases) {
-    if (c.allocates && !kHugeAllocationsThrow) continue;
+    if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     bounds.clear();
     DigitLength = c.digits;
     bool threw = false;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/allocation.hpp"
 #include "testing/command_options.hpp"
 #include "testing/process.hpp"
 
@@ -108,16 +109,6 @@ TEST(Command, LongWordsAreWrittenWhole) {
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
 }
 
-// Whether the command, built like this test, can see a request that the
-// allocator cannot meet as bad_alloc: AddressSanitizer's operator new ends
-// the process instead, so there only counts past what a vector can hold,
-// refused before any allocation, are tried.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeAllocationsThrow = false;
-#else
-constexpr bool kHugeAllocationsThrow = true;
-#endif
-
 // Past what the machine can hold, with the letters or without.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
   struct Case {
@@ -130,7 +121,7 @@ TEST(Command, WordTooLargeForMemoryIsAnError) {
       {{"-d", "1125899906842624", "-r"}, "1125899906842624", true},
   };
   for (const Case& c : cases) {
-    if (c.allocates && !kHugeAllocationsThrow) continue;
+    if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     const Result r = RunCommand(c.args);
     EXPECT_EQ(r.err, "pronix: cannot make a word of " + c.digits +
                          " digits: not enough memory\n")
