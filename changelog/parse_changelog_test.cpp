@@ -154,7 +154,7 @@ TEST_F(ParseChangelogTest, ReadsOnAfterASignal) {
   const Error err = ParseChangelog(s, fifo);
   sigaction(SIGUSR1, &old, nullptr);
   if (!err.ok()) writer.Kill(SIGKILL);
-  EXPECT_EQ(err, Error());
+  EXPECT_TRUE(err.ok()) << err.message();
   EXPECT_EQ(s.ChangelogVersion, "3.1");
   writer.Wait();
 }
