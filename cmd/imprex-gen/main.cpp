@@ -61,17 +61,26 @@ Error readRevision(const std::string& file, std::string* revision) {
   return {};
 }
 
-// Six letters and digits, as mkstemp picks them for a temporary name.
-Error randomSuffix(std::string* suffix) {
+// Creates a file of a new name, stem and a dot and six random letters and
+// digits, in folder, exclusively, and opens it for writing into *fd.
+// Given mode 0666, it gets what the umask leaves of it, as any file the
+// build writes, where mkstemp would make it private. Returns 0 or the
+// errno value of the failure.
+int createTemporary(int folder, const std::string& stem, std::string* name,
+                    int* fd) {
   static constexpr char kChars[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
-    return systemError("getrandom", errno);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) return errno;
+    *name = stem + ".";
+    for (const unsigned char b : bytes) name->push_back(kChars[b % 62]);
+    *fd = ::openat(folder, name->c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (*fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
   }
-  suffix->clear();
-  for (const unsigned char b : bytes) suffix->push_back(kChars[b % 62]);
-  return {};
+  return EEXIST;
 }
 
 // Refuses to put the unit in place of name in folder when name leads to
@@ -116,29 +125,14 @@ Error writeIfChanged(const std::string& path, const std::string& text) {
   const std::string stem =
       name.substr(0, static_cast<std::size_t>(name_max > 7 ? name_max - 7 : 0));
 
-  // The mode given is what the umask leaves of 0666, as for any file the
-  // build writes, where mkstemp would make the unit private.
-  int fd = -1;
-  std::string tmp;
-  Error err;
-  for (int attempt = 0; fd < 0 && err.ok() && attempt < 100; ++attempt) {
-    std::string suffix;
-    err = randomSuffix(&suffix);
-    tmp = stem + "." + suffix;
-    if (err.ok()) {
-      fd = ::openat(folder, tmp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (fd < 0 && err.ok() && errno != EEXIST) {
-      err = systemError("create " + shown + tmp, errno);
-    }
-  }
-  if (fd < 0) {
-    if (err.ok()) err = systemError("create " + shown + tmp, EEXIST);
+  std::string tmp = stem + ".XXXXXX";
+  int fd;
+  if (const int e = createTemporary(folder, stem, &tmp, &fd); e != 0) {
     ::close(folder);
-    return err;
+    return systemError("create " + shown + tmp, e);
   }
 
+  Error err;
   if (const int e = pronix::base::WriteAll(fd, text); e != 0) {
     err = systemError("write " + shown + tmp, e);
   }
