@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 namespace pronix::base {
 
 namespace {
@@ -53,30 +55,6 @@ bool isPrintable(utf8proc_int32_t cp) {
   }
 }
 
-std::size_t encodedLength(utf8proc_int32_t cp) {
-  if (cp < 0x80) return 1;
-  if (cp < 0x800) return 2;
-  if (cp < 0x10000) return 3;
-  return 4;
-}
-
-// Decodes one character at the start of s, returning its length in bytes,
-// or 0 when the first byte does not begin a valid UTF-8 sequence.
-std::size_t decode(std::string_view s, utf8proc_int32_t* cp) {
-  const auto n =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
-                       static_cast<utf8proc_ssize_t>(s.size()), cp);
-  if (n <= 0) return 0;
-  const auto len = static_cast<std::size_t>(n);
-  // The library rejects these itself; checking again keeps the quoted form
-  // from depending on which release of it is linked.
-  if (*cp < 0 || *cp > 0x10ffff || (*cp >= 0xd800 && *cp <= 0xdfff) ||
-      len != encodedLength(*cp)) {
-    return 0;
-  }
-  return len;
-}
-
 }  // namespace
 
 std::string Quote(std::string_view s) {
@@ -84,8 +62,9 @@ std::string Quote(std::string_view s) {
   out.reserve(s.size() + 2);
   out += '"';
   while (!s.empty()) {
-    utf8proc_int32_t cp = 0;
-    const std::size_t len = decode(s, &cp);
+    char32_t c = 0;
+    const std::size_t len = DecodeUtf8(s, &c);
+    const auto cp = static_cast<utf8proc_int32_t>(c);
     if (len == 0) {
       // Only the offending byte is given up; the next one may start a
       // valid character again.

@@ -13,8 +13,7 @@ namespace pronix::base {
 namespace {
 
 Error fileError(std::string_view op, std::string_view file, int e) {
-  return Error(std::string(op) + " " + std::string(file) + ": " +
-                     Describe(e));
+  return Error(std::string(op) + " " + std::string(file) + ": " + Describe(e));
 }
 
 }  // namespace
@@ -34,7 +33,7 @@ namespace {
 // byte more than a regular file's size, so that the read that sees its end
 // needs no growth; the buffer grows by doubling.
 Error readAll(int fd, std::string_view file, std::size_t size,
-                    std::string* out) {
+              std::string* out) {
   std::string data(size, '\0');
   std::size_t used = 0;
   for (;;) {
@@ -78,27 +77,48 @@ Error ReadFile(std::string_view file, std::string* out) {
   return err;
 }
 
+namespace {
+
+// Why what st describes cannot be read whole as a regular file, or ok.
+Error notRegular(std::string_view file, const struct stat& st) {
+  // A directory opens but cannot be read, which read(2) would say too.
+  if (S_ISDIR(st.st_mode)) return fileError("read", file, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    return Error("read " + std::string(file) + ": not a regular file");
+  }
+  return {};
+}
+
+}  // namespace
+
 Error ReadRegularFile(std::string_view file, std::string* out) {
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
-  // never come; O_NOCTTY keeps a terminal from becoming ours.
+  // Opening a device can act on it (a tape rewinds, a watchdog starts), so
+  // what the name leads to is looked at first; a failure to find it is
+  // the one that open would report.
+  if (file.find('\0') != std::string_view::npos) {
+    return fileError("open", file, EINVAL);
+  }
+  struct stat st;
+  if (stat(std::string(file).c_str(), &st) != 0) {
+    return fileError("open", file, errno);
+  }
+  if (Error err = notRegular(file, st); !err.ok()) return err;
+  // The name may lead elsewhere by the time it is opened: O_NONBLOCK keeps
+  // a FIFO put there from waiting for a writer, O_NOCTTY a terminal from
+  // becoming ours, and what was opened is looked at again.
   int fd;
   if (Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
     return err;
   }
-  // A directory opens but cannot be read, which read(2) would say too.
-  struct stat st;
-  Error err;
-  if (fstat(fd, &st) != 0) {
-    err = fileError("read", file, errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    err = fileError("read", file, EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    err = Error("read " + std::string(file) + ": not a regular file");
-  } else if (const int flags = fcntl(fd, F_GETFL);
-             flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    err = fileError("read", file, errno);
-  } else {
-    err = readAll(fd, file, static_cast<std::size_t>(st.st_size) + 1, out);
+  Error err = fstat(fd, &st) != 0 ? fileError("read", file, errno)
+                                  : notRegular(file, st);
+  if (err.ok()) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      err = fileError("read", file, errno);
+    } else {
+      err = readAll(fd, file, static_cast<std::size_t>(st.st_size) + 1, out);
+    }
   }
   ::close(fd);
   return err;

@@ -1,6 +1,7 @@
 // Reading a whole file into memory, with errors worded as the system's.
 #pragma once
 
+#include <pronix/base.hpp>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,10 @@ namespace pronix::base {
 Error ReadFile(std::string_view file, std::string* out);
 
 // As ReadFile, for a caller that must not wait or run out of memory on
-// what it is handed: a FIFO, device or socket is refused at once with
-// "read FILE: not a regular file", a directory with "read FILE: is a
-// directory".
+// what it is handed: a FIFO, device or socket is refused at once, without
+// being opened, with "read FILE: not a regular file", a directory with
+// "read FILE: is a directory". A file larger than memory throws
+// std::bad_alloc.
 Error ReadRegularFile(std::string_view file, std::string* out);
 
 // The system's description of errno value e, untranslated, with its first

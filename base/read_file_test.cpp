@@ -1,11 +1,17 @@
 #include "base/read_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.hpp"
 
@@ -47,6 +53,92 @@ TEST_F(ReadRegularFileTest, RefusesWhatIsNotARegularFile) {
     std::string got = "old";
     EXPECT_EQ(ReadRegularFile(c.file, &got).message(), c.err);
     EXPECT_EQ(got, "old") << c.file;
+  }
+}
+
+// Opening a device can act on it: a tape rewinds, a watchdog starts. So
+// what is no regular file is refused before it is opened; inotify sees
+// every open of the FIFO and of the device node, through a link too.
+TEST_F(ReadRegularFileTest, RefusesWithoutOpening) {
+  const std::string fifo = dir_ + "/fifo", link = dir_ + "/link",
+                    device = dir_ + "/zero";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  std::vector<std::string> watched = {fifo};
+  std::vector<std::string> files = {fifo, link};
+  // As root, a node of the zero device of its own.
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) {
+    watched.push_back(device);
+    files.push_back(device);
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const std::string& file : watched) {
+    ASSERT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0) << file;
+  }
+  for (const std::string& file : files) {
+    std::string got = "old";
+    EXPECT_EQ(ReadRegularFile(file, &got).message(),
+              "read " + file + ": not a regular file");
+    EXPECT_EQ(got, "old") << file;
+  }
+  alignas(inotify_event) char events[4096];
+  EXPECT_EQ(read(watch, events, sizeof events), -1) << "an open was seen";
+  EXPECT_EQ(errno, EAGAIN);
+  close(watch);
+}
+
+using Reader = Error (*)(std::string_view, std::string*);
+const std::pair<const char*, Reader> kReaders[] = {
+    {"ReadFile", &ReadFile}, {"ReadRegularFile", &ReadRegularFile}};
+
+// The files of /proc report a size of 0 and have content all the same.
+TEST(ReadFiles, ReadFilesThatReportNoSize) {
+  for (const auto& [name, reader] : kReaders) {
+    for (const std::string file : {"/proc/version", "/proc/self/cmdline"}) {
+      struct stat st;
+      ASSERT_EQ(stat(file.c_str(), &st), 0);
+      ASSERT_TRUE(S_ISREG(st.st_mode));
+      ASSERT_EQ(st.st_size, 0) << file;
+      const std::string want = harness::ReadFile(file);
+      ASSERT_NE(want, "") << file;
+      std::string got;
+      EXPECT_EQ(reader(file, &got), Error()) << name << " " << file;
+      EXPECT_EQ(got, want) << name << " " << file;
+    }
+  }
+}
+
+// The descriptors open now.
+std::vector<std::string> OpenDescriptors() {
+  std::vector<std::string> fds;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    fds.push_back(e.path().filename().string());
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+// Whatever a read comes to, it leaves no descriptor open.
+TEST_F(ReadRegularFileTest, CloseWhatTheyOpen) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string files[] = {tmp_.Write("file", "## [1.0]\n"),
+                               tmp_.Write("empty", ""),
+                               dir_,
+                               dir_ + "/none",
+                               "/proc/version",
+                               "/dev/null",
+                               fifo};
+  for (const auto& [name, reader] : kReaders) {
+    for (const std::string& file : files) {
+      // ReadFile would wait for a writer.
+      if (reader == &ReadFile && file == fifo) continue;
+      const std::vector<std::string> before = OpenDescriptors();
+      std::string got;
+      (void)reader(file, &got);
+      EXPECT_EQ(OpenDescriptors(), before) << name << " " << file;
+    }
   }
 }
 

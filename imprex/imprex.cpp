@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/quote.hpp"
+#include "base/utf8.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
@@ -68,27 +69,33 @@ Error CheckUnitPackage(std::string_view name) {
 namespace {
 
 // Why the text at the start of rest cannot stand in a string literal
-// unescaped, or null. A trigraph is replaced before the literal is read
-// (or, with -Werror=trigraphs, fails the build); a bidirectional control
-// makes the source read otherwise than it compiles (-Wbidi-chars).
-const char* literalProblem(std::string_view rest) {
+// unescaped, or null; *length is set to the bytes that were looked at. A
+// trigraph is replaced before the literal is read (or, with
+// -Werror=trigraphs, fails the build); a bidirectional control or mark
+// makes the source read otherwise than it compiles (-Wbidi-chars); clang
+// warns of bytes that are not UTF-8 (-Winvalid-source-encoding); a C1
+// control reaches the terminal of whoever shows the unit, and U+2028 and
+// U+2029 end a line for many a reader.
+const char* literalProblem(std::string_view rest, std::size_t* length) {
+  *length = 1;
   const auto c = static_cast<unsigned char>(rest[0]);
   if (c == '"') return "a double quote";
   if (c == '\\') return "a backslash";
   if (c == '\n' || c == '\r') return "a line break";
   if (c < 0x20 || c == 0x7f) return "a control character";
-  if (rest.size() >= 3 && rest.starts_with("??") &&
+  if (rest.starts_with("??") && rest.size() >= 3 &&
       std::string_view("=/'()!<>-").find(rest[2]) != std::string_view::npos) {
     return "a trigraph";
   }
-  if (rest.size() >= 3 && c == 0xe2) {
-    // U+202A to U+202E and U+2066 to U+2069 in UTF-8.
-    const auto b1 = static_cast<unsigned char>(rest[1]);
-    const auto b2 = static_cast<unsigned char>(rest[2]);
-    if ((b1 == 0x80 && b2 >= 0xaa && b2 <= 0xae) ||
-        (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9)) {
-      return "a bidirectional control character";
-    }
+  if (c < 0x80) return nullptr;
+  char32_t cp = 0;
+  *length = pronix::base::DecodeUtf8(rest, &cp);
+  if (*length == 0) return "a byte that is not UTF-8";
+  if (cp <= 0x9f) return "a control character";
+  if (cp == 0x2028 || cp == 0x2029) return "a line break";
+  if (cp == 0x061c || cp == 0x200e || cp == 0x200f ||
+      (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069)) {
+    return "a bidirectional control character";
   }
   return nullptr;
 }
@@ -96,10 +103,10 @@ const char* literalProblem(std::string_view rest) {
 }  // namespace
 
 Error CheckUnitLiteral(std::string_view what, std::string_view value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (const char* reason = literalProblem(value.substr(i))) {
-      return Error(std::string(what) + " " + pronix::base::Quote(value) + " holds " +
-                   reason +
+  for (std::size_t i = 0, length = 0; i < value.size(); i += length) {
+    if (const char* reason = literalProblem(value.substr(i), &length)) {
+      return Error(std::string(what) + " " + pronix::base::Quote(value) +
+                   " holds " + reason +
                    ", which cannot stand in a C++ string literal unescaped");
     }
   }

@@ -42,9 +42,11 @@ const Template* UnitSource();
 [[nodiscard]] Error CheckUnitPackage(std::string_view name);
 
 // Refuses a value that cannot stand unescaped between the double quotes
-// where the unit puts it: a double quote, a backslash, a line break,
-// another control character, a trigraph sequence or a bidirectional
-// control character. The message starts with what, then the quoted value.
+// where the unit puts it, or that a compiler warns of there: a double
+// quote, a backslash, a line break (U+2028 and U+2029 too), another
+// control character (C0, DEL or C1), a trigraph sequence, a bidirectional
+// control character or mark, or a byte that is not UTF-8. The message
+// starts with what, then the quoted value.
 [[nodiscard]] Error CheckUnitLiteral(std::string_view what,
                                      std::string_view value);
 

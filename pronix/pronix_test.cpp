@@ -162,8 +162,8 @@ TEST_F(CountingTest, NewWordDrawsOncePerAlphabet) {
 }
 
 TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
-  const std::vector<std::string_view> lists[] = {{""}, {"ab", "", "c"},
-                                                 {"a", "b", ""}};
+  const std::vector<std::string_view> lists[] = {
+      {""}, {"ab", "", "c"}, {"a", "b", ""}};
   for (const auto& list : lists) {
     bounds.clear();
     EXPECT_THROW(NewWord(list), std::invalid_argument) << list.size();

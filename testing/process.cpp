@@ -124,9 +124,12 @@ Process::Process(const Command& command)
   const std::vector<int> ignored = command.ignored;
   const std::vector<int> pending = command.pending;
   const auto limits = command.limits;
+  const std::string dir = command.dir;
 
   Start(
       [&] {
+        // A failed chdir is reported as a failed start.
+        if (!dir.empty() && chdir(dir.c_str()) != 0) return;
         for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
         for (int s : ignored) signal(s, SIG_IGN);
         sigprocmask(SIG_SETMASK, &blocked, nullptr);

@@ -40,6 +40,8 @@ struct Command {
   // Resource limits (RLIMIT_*) set just before exec.
   std::vector<std::pair<int, rlimit>> limits;
   std::string out_file, err_file;  // for Sink::kFile
+  // The child's working directory; "" keeps the test's own.
+  std::string dir;
   // From the start to the end of the last wait. Standard input is
   // /dev/null, and every other signal has its default action.
   std::chrono::milliseconds limit{20000};

@@ -2,18 +2,28 @@
 // checks what they write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include "pronix/changelog.hpp"
 #include "pronix/imprex.hpp"
 #include <string>
 #include <vector>
 
+#include "testing/expect.hpp"
 #include "testing/build_unit.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
@@ -34,13 +44,17 @@ class Spawner : public ::testing::Test {
     return tmp_.Write(name, content);
   }
 
-  // Starts args[0], with a time limit of 30 s.
-  std::unique_ptr<harness::Process> Start(std::vector<std::string> args) {
+  // The command that runs args[0], with a time limit of 30 s.
+  static harness::Command Command(std::vector<std::string> args) {
     harness::Command c;
     c.program = args.at(0);
     c.argv = std::move(args);
     c.limit = std::chrono::seconds(30);
-    return std::make_unique<harness::Process>(c);
+    return c;
+  }
+
+  std::unique_ptr<harness::Process> Start(std::vector<std::string> args) {
+    return std::make_unique<harness::Process>(Command(std::move(args)));
   }
 
   Result Run(std::vector<std::string> args) {
@@ -160,32 +174,6 @@ TEST_F(ImprexGen, RefusesUnreadableChangelogs) {
   EXPECT_FALSE(Exists(Output()));
 }
 
-TEST_F(ImprexGen, RefusesBadArguments) {
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--package", "main", "--changelog", changelog, "--output", Output()},
-      {"--package", "main", "--revision", "a", "--revision-file", "b",
-       "--changelog", changelog, "--output", Output()},
-      {"--package", "main", "--revision", "a", "--changelog", changelog,
-       "--output"},
-      {"--package", "main", "--revision", "a", "--changelog", changelog,
-       "--output", Output(), "--bogus", "x"},
-      {"--package", "main", "--package", "main", "--revision", "a",
-       "--changelog", changelog, "--output", Output()},
-  };
-  for (std::vector<std::string> args : cases) {
-    args.insert(args.begin(), IMPREX_GEN_BINARY);
-    const Result r = Run(args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("imprex-gen: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("; usage: imprex-gen --package NAME"),
-              std::string::npos)
-        << r.err;
-    EXPECT_FALSE(Exists(Output()));
-  }
-}
-
 // The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -201,6 +189,40 @@ std::string Unit(const std::string& revision, const std::string& version) {
   return harness::ExpectedBuildUnit("main", revision, version);
 }
 
+// Each run starts in a folder of its own, where a unit without a name of
+// its own would go, and leaves it empty.
+TEST_F(ImprexGen, RefusesBadArguments) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  const std::string here = dir_ + "/here";
+  ASSERT_EQ(mkdir(here.c_str(), 0700), 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--package", "main", "--changelog", changelog, "--output", Output()},
+      {"--package", "main", "--revision", "a", "--revision-file", "b",
+       "--changelog", changelog, "--output", Output()},
+      {"--package", "main", "--revision", "a", "--changelog", changelog,
+       "--output"},
+      {"--package", "main", "--revision", "a", "--changelog", changelog},
+      {"--package", "main", "--revision", "a", "--changelog", changelog,
+       "--output", Output(), "--bogus", "x"},
+      {"--package", "main", "--package", "main", "--revision", "a",
+       "--changelog", changelog, "--output", Output()},
+  };
+  for (std::vector<std::string> args : cases) {
+    args.insert(args.begin(), IMPREX_GEN_BINARY);
+    harness::Command c = Command(args);
+    c.dir = here;
+    const Result r = harness::Run(c);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("imprex-gen: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("; usage: imprex-gen --package NAME"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists(Output()));
+    EXPECT_EQ(Names(here), std::vector<std::string>{}) << r.err;
+  }
+}
+
 // Two builds of different revisions on one output, again and again: each
 // result is one whole unit of either, and neither run fails. The
 // revisions are new in every round, so that both runs write; a long
@@ -213,11 +235,7 @@ TEST_F(ImprexGen, ConcurrentRunsLeaveOneWholeUnit) {
   // Each round starts two processes, which under AddressSanitizer takes
   // several times as long; the plain build's rounds are the ones that
   // catch a race.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr int kRounds = 20;
-#else
-  constexpr int kRounds = 100;
-#endif
+  constexpr int kRounds = harness::kAddressSanitizer ? 20 : 100;
   int torn = 0, failed = 0;
   for (int round = 0; round < kRounds; ++round) {
     char number[8];
@@ -250,15 +268,61 @@ TEST_F(ImprexGen, ConcurrentRunsLeaveOneWholeUnit) {
   EXPECT_EQ(failed, 0);
 }
 
-// A link planted where a temporary file was once named does not lead the
-// unit into the file it points to.
+// The names made in dir while run runs, as inotify tells them.
+std::vector<std::string> NamesMadeDuring(const std::string& dir,
+                                         const std::function<void()>& run) {
+  std::vector<std::string> names;
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "cannot watch " << dir << ": " << std::strerror(errno);
+    if (watch >= 0) close(watch);
+    return names;
+  }
+  run();
+  alignas(inotify_event) char events[64 * 1024];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (e->len > 0) names.emplace_back(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  close(watch);
+  return names;
+}
+
+// Links planted where the unit's temporary file goes, or at the unit's own
+// name, do not lead the unit into the file they point to; the one at its
+// own name is replaced. The temporary name is learnt from a first run: a
+// second run that picked it again would write through the link, or fail.
 TEST_F(ImprexGen, NeverWritesThroughALink) {
   const std::string victim = Write("victim", "untouched\n");
-  ASSERT_EQ(symlink(victim.c_str(), (Output() + ".tmp").c_str()), 0);
-  const Result r = Generate("## [2.0.1]\n", "main", "0abc123");
+  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string output = out + "/build_imprex.cpp";
+  const std::vector<std::string> args = {
+      IMPREX_GEN_BINARY, "--package", "main",     "--revision", "0abc123",
+      "--changelog",     changelog,   "--output", output};
+  std::vector<std::string> planted = {"build_imprex.cpp.tmp"};
+  for (const std::string& name :
+       NamesMadeDuring(out, [&] { EXPECT_EQ(Run(args).status, 0); })) {
+    if (name != "build_imprex.cpp") planted.push_back(name);
+  }
+  EXPECT_GE(planted.size(), 2u) << "no temporary file was seen";
+  ASSERT_EQ(unlink(output.c_str()), 0);
+  planted.push_back("build_imprex.cpp");
+  for (const std::string& name : planted) {
+    ASSERT_EQ(symlink(victim.c_str(), (out + "/" + name).c_str()), 0) << name;
+  }
+
+  const Result r = Run(args);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFile(Output()), kUnit);
+  struct stat st;
+  ASSERT_EQ(lstat(output.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(output), kUnit);
   EXPECT_EQ(ReadFile(victim), "untouched\n");
 }
 
@@ -287,6 +351,191 @@ TEST_F(ImprexGen, FailedRunsLeaveNoFileBehind) {
     EXPECT_EQ(r.err.rfind(c.head, 0), 0u) << r.err;
     EXPECT_TRUE(r.err.ends_with(c.tail)) << r.err;
     EXPECT_EQ(Names(dir_ + "/out"), std::vector<std::string>{"unit"});
+  }
+}
+
+// rename(2) would put the unit in place of a device node, a FIFO, a
+// socket or a folder reached through a link, and so would replace the
+// system's /dev/null: whatever stands at the output and is no regular
+// file, or a link to one, is refused and left as it was.
+TEST_F(ImprexGen, ReplacesNothingButAFile) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string fifo = out + "/fifo", folder = out + "/folder",
+                    socket_path = out + "/socket";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(
+      bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+      0);
+  close(sock);
+  for (const auto& [name, target] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"to-null", "/dev/null"},
+           {"to-fifo", fifo},
+           {"to-socket", socket_path},
+           {"to-folder", folder}}) {
+    ASSERT_EQ(symlink(target.c_str(), (out + "/" + name).c_str()), 0);
+  }
+  std::vector<std::string> names = {"to-null",   "fifo",   "to-fifo",  "socket",
+                                    "to-socket", "folder", "to-folder"};
+  // A node of the null device of its own, where the system lets us make
+  // one (as root); the link to /dev/null stands for it elsewhere.
+  if (mknod((out + "/device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    names.push_back("device");
+  }
+  const std::vector<std::string> before = Names(out);
+  for (const std::string& name : names) {
+    const std::string output = out + "/" + name;
+    struct stat was, is;
+    ASSERT_EQ(lstat(output.c_str(), &was), 0) << name;
+    const Result r =
+        Run({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+             "--changelog", changelog, "--output", output});
+    EXPECT_EQ(r.status, 1) << name;
+    const std::string reason =
+        name.ends_with("folder") ? "is a directory" : "not a regular file";
+    EXPECT_EQ(r.err.rfind("imprex-gen: rename " + output + ".", 0), 0u)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(" to " + output + ": " + reason + "\n"))
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    ASSERT_EQ(lstat(output.c_str(), &is), 0) << name;
+    EXPECT_EQ(is.st_ino, was.st_ino) << name;
+    EXPECT_EQ(is.st_mode, was.st_mode) << name;
+    EXPECT_EQ(is.st_rdev, was.st_rdev) << name;
+    EXPECT_EQ(Names(out), before) << name;
+  }
+  EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+// A file-size limit, like a full disk, stops the write of the unit half
+// way. Left to its default action, SIGXFSZ would end the run there, with
+// the temporary file left behind. The run says why, and the folder holds
+// what it held before: nothing, or the old unit.
+TEST_F(ImprexGen, FailedWritesLeaveNoFileBehind) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string output = out + "/unit";
+  for (const bool old : {false, true}) {
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{100}}) {
+      if (old) tmp_.Write("out/unit", "old\n");
+      harness::Command c =
+          Command({IMPREX_GEN_BINARY, "--package", "main", "--revision",
+                   "0abc123", "--changelog", changelog, "--output", output});
+      c.limits = {{RLIMIT_FSIZE, {limit, limit}}};
+      const Result r = harness::Run(c);
+      const std::string what =
+          std::to_string(limit) + (old ? " bytes, over a unit" : " bytes");
+      EXPECT_EQ(r.signal, 0) << what;
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.err.rfind("imprex-gen: write " + output + ".", 0), 0u)
+          << r.err;
+      EXPECT_TRUE(r.err.ends_with(": file too large\n")) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(Names(out), old ? std::vector<std::string>{"unit"}
+                                : std::vector<std::string>{})
+          << what;
+      if (old) {
+        EXPECT_EQ(ReadFile(output), "old\n") << what;
+      }
+    }
+  }
+}
+
+// A changelog or revision file larger than memory, as a sparse file can
+// claim to be, is refused in one line, not ended by an uncaught bad_alloc.
+// The address-space limit makes the allocation fail whatever the machine
+// holds or promises.
+TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
+  if (!harness::kHugeAllocationsThrow) {
+    GTEST_SKIP() << "the allocator ends the process on a huge request";
+  }
+  const std::string big = dir_ + "/big";
+  const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0) << std::strerror(errno);
+  close(fd);
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  for (const std::string option : {"--changelog", "--revision-file"}) {
+    std::vector<std::string> args = {
+        IMPREX_GEN_BINARY, "--package", "main", "--output",
+        Output(),          option,      big};
+    if (option == "--changelog") {
+      args.insert(args.end(), {"--revision", "0abc123"});
+    } else {
+      args.insert(args.end(), {"--changelog", changelog});
+    }
+    harness::Command c = Command(args);
+    constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
+    c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
+    const Result r = harness::Run(c);
+    EXPECT_EQ(r.signal, 0) << option;
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, "imprex-gen: cannot allocate memory\n") << option;
+    EXPECT_FALSE(Exists(Output())) << option;
+  }
+}
+
+// The temporary name beside the unit adds to the unit's name; a name that
+// the system takes, up to the longest, still works, and so does a path of
+// the longest length.
+TEST_F(ImprexGen, TakesNamesAsLongAsTheSystemDoes) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const long name_max = pathconf(out.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(name_max, 8);
+  std::vector<std::pair<std::string, std::string>> outputs;  // folder, name
+  for (const long n : {name_max - 7, name_max - 6, name_max - 1, name_max}) {
+    outputs.emplace_back(out, std::string(static_cast<std::size_t>(n), 'u'));
+  }
+  std::string deep = dir_ + "/deep";
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  // Folders of 150 bytes until the name that makes a path of PATH_MAX - 1
+  // bytes is 50 to 200 bytes long.
+  while (PATH_MAX - 2 - deep.size() > 200) {
+    deep += "/" + std::string(150, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  outputs.emplace_back(deep, std::string(PATH_MAX - 2 - deep.size(), 'u'));
+  for (const auto& [folder, name] : outputs) {
+    const std::string output = folder + "/" + name;
+    const std::string what = std::to_string(name.size()) + " bytes, path " +
+                             std::to_string(output.size());
+    for (const std::string revision : {"0abc123", "1def456"}) {
+      const Result r =
+          Run({IMPREX_GEN_BINARY, "--package", "main", "--revision", revision,
+               "--changelog", changelog, "--output", output});
+      EXPECT_EQ(r.status, 0) << what;
+      EXPECT_EQ(r.err, "") << what;
+      EXPECT_EQ(ReadFile(output), Unit(revision, "1.0")) << what;
+      EXPECT_EQ(Names(folder), std::vector<std::string>{name}) << what;
+    }
+    unlink(output.c_str());
+  }
+}
+
+// The unit is as readable as any file the build writes, not private as a
+// temporary file is made.
+TEST_F(ImprexGen, UnitHasTheModeTheUmaskLeaves) {
+  for (const mode_t mask : {022, 027, 0, 077}) {
+    const mode_t old = umask(mask);
+    const Result r =
+        Generate("## [1.0]\n", "main", "0abc12" + std::to_string(mask));
+    umask(old);
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat(Output().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
   }
 }
 
@@ -328,8 +577,12 @@ TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
 }
 
 // Trigraphs are replaced before a literal is read, or fail a build with
-// -Werror=trigraphs; bidirectional controls make the source read otherwise
-// than it compiles. Both are refused in either value.
+// -Werror=trigraphs; bidirectional controls and marks make the source read
+// otherwise than it compiles, and GCC's -Wbidi-chars=any warns of them;
+// clang warns of bytes that are not UTF-8; the C1 controls reach a
+// terminal that shows the unit, and U+2028 and U+2029 end a line for
+// many a reader. All are refused in either value, so that a consumer
+// that builds with -Werror never stops in the unit.
 TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
   const std::string tail =
       ", which cannot stand in a C++ string literal "
@@ -355,6 +608,22 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
       {"\u2067", "\"\\u2067\"", "a bidirectional control character"},
       {"\u2068", "\"\\u2068\"", "a bidirectional control character"},
       {"1\u20692", "\"1\\u20692\"", "a bidirectional control character"},
+      {"1\u200e", "\"1\\u200e\"", "a bidirectional control character"},
+      {"\u200f2", "\"\\u200f2\"", "a bidirectional control character"},
+      {"1\u061c", "\"1\\u061c\"", "a bidirectional control character"},
+      {"1\u0080", "\"1\\u0080\"", "a control character"},
+      {"1\u00852", "\"1\\u00852\"", "a control character"},
+      {"1\u009b31m", "\"1\\u009b31m\"", "a control character"},
+      {"\u009f", "\"\\u009f\"", "a control character"},
+      {"1\u2028", "\"1\\u2028\"", "a line break"},
+      {"1\u2029", "\"1\\u2029\"", "a line break"},
+      {"1\xe2\x80", "\"1\\xe2\\x80\"", "a byte that is not UTF-8"},
+      {"\x80", "\"\\x80\"", "a byte that is not UTF-8"},
+      {"1.0\xff", "\"1.0\\xff\"", "a byte that is not UTF-8"},
+      {"\xc0\xaf", "\"\\xc0\\xaf\"", "a byte that is not UTF-8"},
+      {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\"", "a byte that is not UTF-8"},
+      {"\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\"",
+       "a byte that is not UTF-8"},
   };
   for (const Case& c : cases) {
     const Result v = Generate("## [" + c.value + "]\n", "main", "0abc123");
@@ -368,13 +637,38 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
     EXPECT_FALSE(Exists(Output())) << c.quoted;
   }
 
-  // Their neighbours stand unchanged.
+  // Their neighbours stand unchanged, and the units that hold them compile
+  // without a warning. One source includes them all, each in a namespace
+  // of its own, for the compilers' start-up is the cost.
+  const std::string units = dir_ + "/units";
+  ASSERT_EQ(mkdir(units.c_str(), 0700), 0);
+  std::string all = "#include <pronix/imprex.hpp>\n";
+  int count = 0;
   for (const std::string value :
-       {"1.0?\?", "?\?a", "?=?/", "?\?", "1\u2029", "\u202f", "\u2065x",
-        "\u206a", "\xe2\x80", "1\u00e9"}) {
+       {"1.0?\?",      "?\?a",   "?=?/",    "?\?",        "\u202f",
+        "\u2065x",     "\u206a", "1\u00e9", "~",          "\u00a0",
+        "\u00ff",      "\u2027", "\u2030",  "\u200d",     "\u2010",
+        "\u061b",      "\u061d", "\u0610",  "\U0001f600", "\U0010fffd",
+        "\xef\xbf\xbd"}) {
     const Result r = Generate("## [" + value + "]\n", "main", "0abc123");
     EXPECT_EQ(r.status, 0) << value << r.err;
     EXPECT_EQ(ReadFile(Output()), Unit("0abc123", value)) << value;
+    const std::string n = std::to_string(count++);
+    ASSERT_EQ(std::rename(Output().c_str(), (units + "/" + n).c_str()), 0);
+    all += "namespace unit" + n + " {\n#include \"" + n + "\"\n}\n";
+  }
+  const std::string source = tmp_.Write("units/all.cpp", all);
+  const std::string include =
+      std::string("-I") + PRONIX_SOURCE_DIR + "/include";
+  for (const std::string compiler : {"g++", "clang++"}) {
+    harness::Command c = harness::Args(
+        compiler, {"-std=c++20", "-fsyntax-only", "-Werror", include, source});
+    if (compiler == "g++")
+      c.argv.insert(c.argv.end(), {"-Wall", "-Wbidi-chars=any"});
+    c.limit = std::chrono::seconds(60);
+    const Result r = harness::Run(c);
+    EXPECT_EQ(r.status, 0) << compiler;
+    EXPECT_EQ(r.err, "") << compiler;
   }
 }
 

@@ -6,14 +6,16 @@
 //   imprex-gen --package NAME (--revision REV | --revision-file FILE)
 //              --changelog FILE --output FILE
 #include <fcntl.h>
-#include <stdlib.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,8 @@
 #include "pronix/changelog.hpp"
 #include "pronix/imprex.hpp"
 
-#include "base/read_file.hpp"
 #include "base/quote.hpp"
+#include "base/read_file.hpp"
 #include "base/write.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
@@ -60,6 +62,41 @@ Error readRevision(const std::string& file, std::string* revision) {
   return {};
 }
 
+// Creates a file of a new name, stem and a dot and six random letters and
+// digits, in folder, exclusively, and opens it for writing into *fd.
+// Given mode 0666, it gets what the umask leaves of it, as any file the
+// build writes, where mkstemp would make it private. Returns 0 or the
+// errno value of the failure.
+int createTemporary(int folder, const std::string& stem, std::string* name,
+                    int* fd) {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) return errno;
+    *name = stem + ".";
+    for (const unsigned char b : bytes) name->push_back(kChars[b % 62]);
+    *fd = ::openat(folder, name->c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (*fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Refuses to put the unit in place of name in folder when name leads to
+// anything but a regular file: rename(2) would replace a device node, a
+// FIFO, a socket, or a link to a folder, and /dev/null with them.
+Error checkReplaceable(int folder, const std::string& name,
+                       const std::string& what) {
+  struct stat st;
+  if (fstatat(folder, name.c_str(), &st, 0) != 0 || S_ISREG(st.st_mode)) {
+    return {};
+  }
+  if (S_ISDIR(st.st_mode)) return systemError(what, EISDIR);
+  return Error(what + ": not a regular file");
+}
+
 // Writes text to path unless it already holds exactly that, so that an
 // unchanged build unit keeps its time stamp and nothing is rebuilt.
 //
@@ -67,30 +104,49 @@ Error readRevision(const std::string& file, std::string* revision) {
 // exclusively (so never through a symbolic link planted there), and is then
 // renamed over path: a run beside another on the same output, or one that
 // fails half way, never leaves a torn unit, and a failed one leaves no
-// file behind.
+// file behind. The names are taken relative to the folder, and the
+// temporary one cuts path's own name short where the suffix would make it
+// too long, so that any path the system takes works.
 Error writeIfChanged(const std::string& path, const std::string& text) {
   std::string old;
   if (ReadRegularFile(path, &old).ok() && old == text) return {};
 
-  std::string tmp = path + ".XXXXXX";
-  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return systemError("create " + tmp, errno);
-  // mkostemp makes the file private; the unit is as readable as any file
-  // the build writes.
-  const mode_t mask = umask(0);
-  umask(mask);
+  const std::size_t slash = path.rfind('/');
+  const std::string shown =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(shown.size());
+  const std::string folder_path = shown.empty() ? "."
+                                  : slash == 0  ? "/"
+                                                : path.substr(0, slash);
+  const int folder =
+      ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return systemError("create " + path + ".XXXXXX", errno);
+  long name_max = fpathconf(folder, _PC_NAME_MAX);
+  if (name_max < 0) name_max = NAME_MAX;
+  const std::string stem =
+      name.substr(0, static_cast<std::size_t>(name_max > 7 ? name_max - 7 : 0));
+
+  std::string tmp = stem + ".XXXXXX";
+  int fd;
+  if (const int e = createTemporary(folder, stem, &tmp, &fd); e != 0) {
+    ::close(folder);
+    return systemError("create " + shown + tmp, e);
+  }
+
   Error err;
-  if (fchmod(fd, 0666 & ~mask) != 0) err = systemError("chmod " + tmp, errno);
-  if (err.ok()) {
-    if (const int e = pronix::base::WriteAll(fd, text); e != 0) {
-      err = systemError("write " + tmp, e);
-    }
+  if (const int e = pronix::base::WriteAll(fd, text); e != 0) {
+    err = systemError("write " + shown + tmp, e);
   }
-  if (::close(fd) != 0 && err.ok()) err = systemError("write " + tmp, errno);
-  if (err.ok() && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = systemError("rename " + tmp + " to " + path, errno);
+  if (::close(fd) != 0 && err.ok()) {
+    err = systemError("write " + shown + tmp, errno);
   }
-  if (!err.ok()) ::unlink(tmp.c_str());
+  const std::string renaming = "rename " + shown + tmp + " to " + path;
+  if (err.ok()) err = checkReplaceable(folder, name, renaming);
+  if (err.ok() && ::renameat(folder, tmp.c_str(), folder, name.c_str()) != 0) {
+    err = systemError(renaming, errno);
+  }
+  if (!err.ok()) ::unlinkat(folder, tmp.c_str(), 0);
+  ::close(folder);
   return err;
 }
 
@@ -154,6 +210,16 @@ int main(int argc, char** argv) {
     usage("give one of --revision and --revision-file");
   }
 
-  if (const Error err = generate(args); !err.ok()) fail(err.message());
+  // Past a file-size limit a write fails with EFBIG, which is reported
+  // and cleaned up after, instead of ending the run half way.
+  signal(SIGXFSZ, SIG_IGN);
+  // Allocation fails only for an input larger than memory.
+  Error err;
+  try {
+    err = generate(args);
+  } catch (const std::bad_alloc&) {
+    err = Error(pronix::base::Describe(ENOMEM));
+  }
+  if (!err.ok()) fail(err.message());
   return 0;
 }
