@@ -56,6 +56,7 @@ start=$SECONDS
 status=0
 unshare --mount --pid --fork --propagation private -- sh -ec '
   mount -t proc proc "$1/proc"
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
   shift
   exec "$@"
 ' sh "$root" autopkgtest --output-dir "$work/out" "$work/source/" "${packages[@]}" \
