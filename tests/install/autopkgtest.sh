@@ -54,6 +54,7 @@ echo "autopkgtest: a Debian 12 root in $((SECONDS - start)) s"
 
 start=$SECONDS
 status=0
+# shellcheck disable=SC2016  # expanded by the inner shell
 unshare --mount --pid --fork --propagation private -- sh -ec '
   mount -t proc proc "$1/proc"
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
