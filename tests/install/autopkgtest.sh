@@ -21,13 +21,20 @@ fail() {
   exit 1
 }
 
-rm -rf "$work"
+# Making the root, its namespace and its mounts takes root, as does
+# removing the files it holds, which belong to its own users.
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+else
+  sudo=(sudo)
+fi
+"${sudo[@]}" rm -rf --one-file-system "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 root=$work/root
 # The mounts live and die with the namespace; --one-file-system still
 # keeps the removal from ever following one.
-trap 'rm -rf --one-file-system "$root"' EXIT
+trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
 
 packages=()
 for p in pronix libpronix-dev; do
@@ -45,7 +52,7 @@ done | tar --null -T - -cf -) | tar -C "$work/source" -xf -
 start=$SECONDS
 # The package lists stay, so that autopkgtest can install the tests'
 # dependencies without an update of its own.
-if ! mmdebstrap --variant=apt --skip=cleanup/apt/lists bookworm "$root" \
+if ! "${sudo[@]}" mmdebstrap --mode=root --variant=apt --skip=cleanup/apt/lists bookworm "$root" \
   >"$work/mmdebstrap.log" 2>&1; then
   tail -n 20 "$work/mmdebstrap.log" >&2
   fail "mmdebstrap; its output is in $work/mmdebstrap.log"
@@ -55,7 +62,7 @@ echo "autopkgtest: a Debian 12 root in $((SECONDS - start)) s"
 start=$SECONDS
 status=0
 # shellcheck disable=SC2016  # expanded by the inner shell
-unshare --mount --pid --fork --propagation private -- sh -ec '
+"${sudo[@]}" unshare --mount --pid --fork --propagation private -- sh -ec '
   mount -t proc proc "$1/proc"
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
   shift
