@@ -64,6 +64,8 @@ install(TARGETS pronix pronix_base pronix_imprex pronix_changelog pronix_flag
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
     COMPONENT libpronix-dev
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+install(FILES doc/imprex-gen.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+  COMPONENT libpronix-dev)
 install(EXPORT pronixTargets NAMESPACE pronix::
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
 

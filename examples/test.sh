@@ -4,6 +4,8 @@
 #   installed package  the install of a static build (STATIC_BUILD, an
 #                      existing build tree, or one made here) and of a
 #                      BUILD_SHARED_LIBS build, each checked file by file;
+#   system             (only when asked for) the package installed in the
+#                      system's prefix, such as Debian's libpronix-dev;
 #   add_subdirectory   this tree;
 #   FetchContent       a local repository whose one commit is this working
 #                      tree, uncommitted changes included (no network);
@@ -197,6 +199,15 @@ END
     >"$work/keyword.log" 2>&1 || fail "an unknown keyword was accepted"
   grep -q 'unknown arguments: SOURCES;a.cpp' "$work/keyword.log" ||
     { cat "$work/keyword.log"; fail "an unknown keyword failed for another reason"; }
+fi
+
+if want system; then
+  echo "== installed in the system"
+  configure_hello "$work/system" -DHELLO_PRONIX=package
+  found=$(sed -n 's/^pronix_DIR:PATH=//p' "$work/system/CMakeCache.txt")
+  [[ $found == /usr/lib/*/cmake/pronix ]] || fail "the package came from $found"
+  build "$work/system"
+  check_hello "$work/system"
 fi
 
 if want shared; then

@@ -18,10 +18,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include "pronix/changelog.hpp"
-#include "pronix/imprex.hpp"
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "pronix/changelog.hpp"
+#include "pronix/imprex.hpp"
 
 #include "testing/expect.hpp"
 #include "testing/build_unit.hpp"
@@ -172,6 +174,65 @@ TEST_F(ImprexGen, RefusesUnreadableChangelogs) {
   EXPECT_EQ(r.err,
             "imprex-gen: open " + missing + ": no such file or directory\n");
   EXPECT_FALSE(Exists(Output()));
+}
+
+// The usage that an error message ends with.
+std::string UsageOfError(const std::string& err) {
+  const std::size_t at = err.find("; usage: ");
+  if (at == std::string::npos) return "";
+  return err.substr(at + 2);
+}
+
+TEST_F(ImprexGen, PrintsItsUsageWhenAsked) {
+  const Result refused = Run({IMPREX_GEN_BINARY});
+  const std::string usage = UsageOfError(refused.err);
+  ASSERT_NE(usage, "") << refused.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"},
+        {"--package", "main", "--help", "--output", Output()}}) {
+    std::vector<std::string> argv = args;
+    argv.insert(argv.begin(), IMPREX_GEN_BINARY);
+    const Result r = Run(argv);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, usage.size()), usage) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_FALSE(Exists(Output()));
+  }
+}
+
+// Every option of the usage, and --help, has its item in the manual page
+// and stands in its SYNOPSIS.
+TEST_F(ImprexGen, ManualPageDescribesEveryOption) {
+  const std::string usage = UsageOfError(Run({IMPREX_GEN_BINARY}).err);
+  const std::string page = ReadFile(PRONIX_SOURCE_DIR "/doc/imprex-gen.1");
+  const std::size_t synopsis = page.find("\n.SH SYNOPSIS\n");
+  const std::size_t options = page.find("\n.SH OPTIONS\n");
+  ASSERT_NE(synopsis, std::string::npos);
+  ASSERT_NE(options, std::string::npos);
+  const std::string synopsis_text =
+      page.substr(synopsis, page.find("\n.SH ", synopsis + 1) - synopsis);
+  const std::string options_text =
+      page.substr(options, page.find("\n.SH ", options + 1) - options);
+  std::vector<std::string> names = {"help"};
+  const std::regex option("--([a-z-]+)");
+  for (std::sregex_iterator m(usage.begin(), usage.end(), option), end;
+       m != end; ++m) {
+    names.push_back((*m)[1]);
+  }
+  ASSERT_GT(names.size(), 1u) << usage;
+  for (const std::string& name : names) {
+    std::string roff = "\\-\\-";
+    for (char c : name)
+      roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    // ".BI \-\-name value" for an option with a value, ".B \-\-name".
+    const bool item =
+        options_text.find("\n.TP\n.BI " + roff + " ") != std::string::npos ||
+        options_text.find("\n.TP\n.B " + roff + "\n") != std::string::npos;
+    EXPECT_TRUE(item) << "no item for --" << name << " in OPTIONS";
+    EXPECT_NE(synopsis_text.find(roff), std::string::npos)
+        << "--" << name << " is not in the SYNOPSIS";
+  }
 }
 
 // The names in a folder, sorted.

@@ -5,6 +5,7 @@
 //
 //   imprex-gen --package NAME (--revision REV | --revision-file FILE)
 //              --changelog FILE --output FILE
+//   imprex-gen --help
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -38,10 +39,24 @@ using pronix::base::Error;
   std::exit(1);
 }
 
+constexpr char kUsage[] =
+    "usage: imprex-gen --package NAME (--revision REV | --revision-file FILE) "
+    "--changelog FILE --output FILE";
+
 [[noreturn]] void usage(const std::string& problem) {
-  fail(problem +
-       "; usage: imprex-gen --package NAME (--revision REV | --revision-file "
-       "FILE) --changelog FILE --output FILE");
+  fail(problem + "; " + kUsage);
+}
+
+// Asked for, the usage is the output itself: standard output, status 0.
+[[noreturn]] void help() {
+  pronix::base::WriteAll(STDOUT_FILENO,
+                 std::string(kUsage) +
+                     "\n"
+                     "Writes the build unit that stamps a program with its "
+                     "package name, revision\n"
+                     "and the version its changelog states; see imprex-gen(1)."
+                     "\n");
+  std::exit(0);
 }
 
 Error systemError(const std::string& what, int e) {
@@ -195,6 +210,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
+    if (name == "--help") help();
     if (name != "--package" && name != "--revision" &&
         name != "--revision-file" && name != "--changelog" &&
         name != "--output") {

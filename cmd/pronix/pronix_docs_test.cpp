@@ -200,20 +200,38 @@ TEST(Manual, SeeAlsoNamesTheSimilarTools) {
   }
 }
 
+// Every manual page that the install delivers: the command's and that of
+// imprex-gen, which libpronix-dev carries.
+class ManualPage : public testing::TestWithParam<const char*> {
+ protected:
+  std::string Path() const { return kSource + "/doc/" + GetParam(); }
+};
+
 // groff, man-db and mandoc come with the test dependencies, so a missing
 // one is a failure, not a skip.
-TEST(Manual, RendersWithoutWarnings) {
-  const Output groff = Program("groff", {"-man", "-ww", "-z", kManual});
+TEST_P(ManualPage, RendersWithoutWarnings) {
+  const Output groff = Program("groff", {"-man", "-ww", "-z", Path()});
   EXPECT_EQ(groff.status, 0) << groff.output;
   EXPECT_EQ(groff.output, "");
   // mandoc also reports style, such as lines over 80 bytes.
-  const Output mandoc = Program("mandoc", {"-Tlint", kManual});
+  const Output mandoc = Program("mandoc", {"-Tlint", Path()});
   EXPECT_EQ(mandoc.status, 0) << mandoc.output;
   EXPECT_EQ(mandoc.output, "");
-  const Output man = Program("man", {"--warnings", "-l", kManual}, false);
+  const Output man = Program("man", {"--warnings", "-l", Path()}, false);
   EXPECT_EQ(man.status, 0) << man.output;
   EXPECT_EQ(man.output, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage,
+                         testing::Values("pronix.1", "imprex-gen.1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](unsigned char c) { return !std::isalnum(c); },
+                               '_');
+                           return name;
+                         });
 
 struct Completion {
   const char* file;     // under completions/

@@ -51,6 +51,18 @@ b=$work/second/copy/pronix
 build "$a"
 build "$b"
 
+# dpkg-gencontrol and dpkg-shlibdeps warn of a dependency they could not
+# work out, such as a substitution variable nothing defined.
+if grep -E '^dpkg-[a-z]+: warning:' "$a.log" >&2; then
+  fail "the build of $a warns as above"
+fi
+# Whatever the build leaves in the tree is ignored by git, so that a
+# checkout stays clean after a package build.
+if [ -d "$a/.git" ]; then
+  untracked=$(git -C "$a" status --porcelain --untracked-files=all | sed -n 's/^?? //p')
+  [ -z "$untracked" ] || fail "the build left files that git does not ignore:"$'\n'"$untracked"
+fi
+
 debs=(pronix libpronix-dev pronix-dbgsym libpronix-dev-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
@@ -87,18 +99,20 @@ done
 # imprex_add_build_unit reads the caller's revision with git.
 grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
   fail "libpronix-dev does not recommend git: $(field libpronix-dev Recommends)"
+# The command serves any architecture's packages that call it.
+[ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
 [ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
 
 # The split, by rule: each package holds only files of its kind, and the
 # files every user relies on.
 declare -A rule=(
-  [pronix]='^usr/(bin/[^/]+|share/man/man1/[^/]+\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
-  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
+  [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
+  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|share/man/man1/imprex-gen\.1\.gz|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
-  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
+  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/man/man1/imprex-gen.1.gz usr/share/doc/libpronix-dev/copyright'
 )
 for p in pronix libpronix-dev; do
   root=$work/root/$p

@@ -31,6 +31,7 @@ function(pronix_expected_files out)
     share/doc/pronix/LICENSE
     share/doc/pronix/README.md
     share/fish/vendor_completions.d/pronix.fish
+    share/man/man1/imprex-gen.1
     share/man/man1/pronix.1
     share/zsh/site-functions/_pronix)
   foreach(library IN ITEMS pronix pronix_base pronix_changelog pronix_flag pronix_imprex)

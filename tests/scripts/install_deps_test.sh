@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs an install-deps script against stand-ins for id, dpkg-query, sudo and
 # apt-get that record what apt-get is called with, as root and through
-# sudo, and checks that every apt-get call runs non-interactively.
+# sudo, and checks that every apt-get call runs non-interactively, that the
+# script says one line per step and nothing more, with apt-get's talk kept
+# in a log that it removes, and that a failed apt-get leaves that log and
+# names it.
 # Usage: install_deps_test.sh SCRIPT WORK_DIR [ARGUMENT...]
 # The arguments are passed to the script.
 set -euo pipefail
@@ -18,9 +21,17 @@ printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
 # with the real sudo, VAR=value words before the command set variables.
 printf '#!/bin/sh\nexec /usr/bin/env -i PATH="%s" "$@"\n' "$work/bin:$PATH" \
   >"$work/bin/sudo"
-printf '#!/bin/sh\necho "DEBIAN_FRONTEND=${DEBIAN_FRONTEND-unset} $*" >>"%s"\n' \
-  "$log" >"$work/bin/apt-get"
+# apt-get talks at length on both outputs, as the real one does, and fails
+# its install when $work/fail exists.
+cat >"$work/bin/apt-get" <<EOF
+#!/bin/sh
+echo "DEBIAN_FRONTEND=\${DEBIAN_FRONTEND-unset} \$*" >>"$log"
+for i in \$(seq 200); do echo "Get:\$i apt talk"; echo "W: more apt talk \$i" >&2; done
+[ "\$1" = install ] && [ -e "$work/fail" ] && { echo "E: Unable to locate package" >&2; exit 100; }
+exit 0
+EOF
 chmod +x "$work/bin"/*
+mkdir -p "$work/tmp"
 
 failed=0
 for uid in 0 1000; do
@@ -28,11 +39,28 @@ for uid in 0 1000; do
     "$uid" >"$work/bin/id"
   chmod +x "$work/bin/id"
   : >"$log"
-  if ! env -u DEBIAN_FRONTEND PATH="$work/bin:$PATH" "$script" "$@" >"$work/out" 2>&1; then
+  if ! env -u DEBIAN_FRONTEND PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$script" "$@" \
+    >"$work/out" 2>"$work/err"; then
     echo "$script as uid $uid failed:" >&2
-    cat "$work/out" >&2
+    cat "$work/out" "$work/err" >&2
     failed=1
     continue
+  fi
+  if [ -s "$work/out" ]; then
+    echo "$script as uid $uid wrote to standard output:" >&2
+    head -n 5 "$work/out" >&2
+    failed=1
+  fi
+  # One line for the update and one for the install.
+  steps=$(grep -c '^install-deps: [a-z]' "$work/err" || true)
+  if [ "$steps" -ne 2 ] || [ "$(wc -l <"$work/err")" -ne 2 ]; then
+    echo "$script as uid $uid: want two lines on standard error, one per step, got:" >&2
+    head -n 10 "$work/err" >&2
+    failed=1
+  fi
+  if [ -n "$(ls -A "$work/tmp")" ]; then
+    echo "$script as uid $uid left $(ls -A "$work/tmp") in TMPDIR" >&2
+    failed=1
   fi
   calls=$(wc -l <"$log")
   if [ "$calls" -ne 2 ]; then
@@ -44,4 +72,19 @@ for uid in 0 1000; do
     failed=1
   fi
 done
+# A failed install: the script fails, and names the log that holds all
+# that apt-get said.
+touch "$work/fail"
+if env -u DEBIAN_FRONTEND PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$script" "$@" \
+  >"$work/out" 2>"$work/err"; then
+  echo "$script succeeded when apt-get install failed" >&2
+  failed=1
+fi
+kept=$(sed -n 's/.*its output is in \(.*\)$/\1/p' "$work/err")
+if [ -z "$kept" ] || [ "$(grep -c 'apt talk' "$kept" 2>/dev/null)" -ne 800 ] ||
+  ! grep -q 'E: Unable to locate package' "$kept"; then
+  echo "$script: a failed install does not name a log of all apt-get said:" >&2
+  cat "$work/err" >&2
+  failed=1
+fi
 exit "$failed"
