@@ -8,6 +8,8 @@
 
 #include <pronix/imprex.hpp>
 
+#include "base/internal_api.hpp"
+
 namespace imprex {
 
 // Whether s is an identifier of ASCII letters, digits and underscores that
@@ -28,7 +30,7 @@ class Template {
 
   // Returns the parsed text with each action replaced by the field's text,
   // unchanged.
-  std::string Execute(const Imprex& record) const;
+  PRONIX_INTERNAL std::string Execute(const Imprex& record) const;
 
   const std::string& Name() const { return name_; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <pronix/export.hpp>
+
 namespace pronix::base {
 
 // The outcome of an operation that can fail: success, a help request, or a
