@@ -113,7 +113,7 @@ check_app() {
 
 # build_app BUILD STAGE [meson]: builds examples/plain/app in BUILD against
 # the pronix installed in STAGE, which only pkg-config finds: with the
-# Makefile, or with Meson.
+# Makefile (and a run path to a shared pronix), or with Meson.
 build_app() {
   local build=$1 pc
   pc=$(dirname "$2"/lib*/pkgconfig/pronix.pc)
@@ -128,6 +128,7 @@ build_app() {
   else
     PKG_CONFIG_PATH="$pc" make -C "$build" \
       -f "$root/examples/plain/Makefile" "CXXFLAGS=-O2 $cxx_flags" \
+      "LDFLAGS=-Wl,-rpath,${pc%/pkgconfig}" \
       >"$build.build.log" 2>&1 || { cat "$build.build.log"; fail "build of $build"; }
   fi
 }
@@ -288,10 +289,16 @@ if want shared; then
   # installed header).
   build_app "$work/app-shared" "$stage"
   check_app "$work/app-shared/app"
-  symbols() { nm -D "$@" | awk '{ print $NF }' | grep -E '^_ZNK?6(pronix|imprex)' | sort -u; }
+  # A constructor's base-object symbol (C2) counts as the complete one (C1).
+  symbols() {
+    nm -D "$@" | awk '{ print $NF }' | grep -E '^_ZNK?6(pronix|imprex)' |
+      sed -E 's/C2E/C1E/' | sort -u
+  }
   libs=("$stage"/lib*/libpronix*.so)
-  public=$(symbols -u "$work/app-shared/app")
-  internal=$(symbols -u "${libs[@]}" "$stage/bin/pronix" "$stage"/libexec/pronix/*)
+  # A program names a library's variable as a symbol of its own, which a
+  # copy relocation fills: all of a program's symbols count.
+  public=$(symbols "$work/app-shared/app")
+  internal=$(symbols -u "${libs[@]}"; symbols "$stage/bin/pronix" "$stage"/libexec/pronix/*)
   for lib in "${libs[@]}"; do
     unused=$(comm -23 <(symbols --defined-only "$lib") <(sort -u <<<"$public"$'\n'"$internal"))
     [[ -z $unused ]] || fail "$lib exports what nothing calls: $(c++filt <<<"$unused")"

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   flags.Parse(args);
   imprex::AsFlagged();
+  // AsFlagged ends the process after -v or -vv.
+  if (imprex::Show || imprex::Verbose) return 1;
 
   std::printf("%s\n", pronix::New().c_str());
   // The engine may be a temporary, as std::shuffle's may.
