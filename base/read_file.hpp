@@ -1,10 +1,9 @@
 // Reading a whole file into memory, with errors worded as the system's.
 #pragma once
 
+#include <pronix/base.hpp>
 #include <string>
 #include <string_view>
-
-#include <pronix/base.hpp>
 
 #include "base/internal_api.hpp"
 

@@ -1,10 +1,9 @@
 // The build-information package's start-up steps and test seams.
 #pragma once
 
-#include <string_view>
-
 #include <pronix/flag.hpp>
 #include <pronix/imprex.hpp>
+#include <string_view>
 
 #include "base/internal_api.hpp"
 
@@ -48,7 +47,7 @@ PRONIX_INTERNAL const Template* UnitSource();
 // another control character, a trigraph sequence or a bidirectional
 // control character. The message starts with what, then the quoted value.
 [[nodiscard]] PRONIX_INTERNAL Error CheckUnitLiteral(std::string_view what,
-                                     std::string_view value);
+                                                     std::string_view value);
 
 // The package's start-up, run before main: prepares the template, or ends
 // the process with its error and status 1. The empty record needs no step

@@ -2,11 +2,10 @@
 // {{.ChangelogVersion}} stand for the fields of a build record.
 #pragma once
 
+#include <pronix/imprex.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pronix/imprex.hpp>
 
 #include "base/internal_api.hpp"
 

@@ -1,11 +1,10 @@
-#include <pronix/pronix.hpp>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <pronix/pronix.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

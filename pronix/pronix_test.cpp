@@ -162,8 +162,8 @@ TEST_F(CountingTest, NewWordDrawsOncePerAlphabet) {
 }
 
 TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
-  const std::vector<std::string_view> lists[] = {{""}, {"ab", "", "c"},
-                                                 {"a", "b", ""}};
+  const std::vector<std::string_view> lists[] = {
+      {""}, {"ab", "", "c"}, {"a", "b", ""}};
   for (const auto& list : lists) {
     bounds.clear();
     EXPECT_THROW(NewWord(list), std::invalid_argument) << list.size();
@@ -280,6 +280,17 @@ TEST(Word, TakesAnyRandomBitGenerator) {
   std::mt19937_64 engine(1);
   EXPECT_EQ(Word(Shape{0, 0}, engine), "");
   EXPECT_EQ(Word(Shape{}, engine).size(), 5u);
+}
+
+// As std::shuffle takes its engine: a variable is drawn from, not copied,
+// and a temporary is taken as well.
+TEST(Word, DrawsFromTheCallersEngineOrATemporary) {
+  std::mt19937_64 engine(11);
+  const std::mt19937_64 before = engine;
+  const std::string word = Word(Shape{6, 4}, engine);
+  EXPECT_NE(engine, before);
+  EXPECT_EQ(Word(Shape{6, 4}, std::mt19937_64(11)), word);
+  ExpectWellFormed(Word(Shape{6, 4}, std::random_device{}), 6, 4);
 }
 
 TEST(EntropyBits, CountsTheCoinAndEachDraw) {

@@ -41,11 +41,11 @@ int main(int argc, char** argv) {
 
   std::printf("%s\n", pronix::New().c_str());
   // The engine may be a temporary, as std::shuffle's may.
-  std::printf("%s %.2f\n",
-              pronix::Word(pronix::Shape{6, 1},
-                           std::mt19937_64{std::random_device{}()})
-                  .c_str(),
-              pronix::EntropyBits(pronix::Shape{}));
+  std::printf(
+      "%s %.2f\n",
+      pronix::Word(pronix::Shape{6, 1}, std::mt19937_64{std::random_device{}()})
+          .c_str(),
+      pronix::EntropyBits(pronix::Shape{}));
   const std::string_view alphabets[] = {"a", "b"};
   std::printf("%s\n", pronix::NewWord(alphabets).c_str());
 

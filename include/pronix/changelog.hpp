@@ -3,12 +3,11 @@
 // pronix::changelog, the one pronix library that links RE2.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include <pronix/base.hpp>
 #include <pronix/export.hpp>
 #include <pronix/imprex.hpp>
+#include <string>
+#include <string_view>
 
 namespace imprex {
 
@@ -41,6 +40,7 @@ PRONIX_API Changelog NewChangelog(std::string_view content);
 // An operation on a record, but a free function rather than a member of
 // Imprex: so that it is declared here, in the header of the library that
 // defines it, and a program that only prints its record links no RE2.
-[[nodiscard]] PRONIX_API Error ParseChangelog(Imprex& record, std::string_view file);
+[[nodiscard]] PRONIX_API Error ParseChangelog(Imprex& record,
+                                              std::string_view file);
 
 }  // namespace imprex

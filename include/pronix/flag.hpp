@@ -8,15 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <pronix/base.hpp>
+#include <pronix/export.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <pronix/base.hpp>
-#include <pronix/export.hpp>
 
 namespace pronix::flag {
 
@@ -47,7 +46,8 @@ class FlagSet {
   // program is wrong, and this writes "flag redefined: NAME" (or "bad flag
   // name: NAME") to standard error and aborts.
   PRONIX_API void Bool(bool* value, std::string name, std::string usage);
-  PRONIX_API void Int64(std::int64_t* value, std::string name, std::string usage);
+  PRONIX_API void Int64(std::int64_t* value, std::string name,
+                        std::string usage);
 
   // Parses args (the program path excluded), storing each value in its
   // variable as soon as it is read. On an error or a help request, with

@@ -12,11 +12,10 @@
 //   imprex::AsFlagged();
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include <pronix/base.hpp>
 #include <pronix/export.hpp>
+#include <string>
+#include <string_view>
 
 namespace imprex {
 

@@ -4,13 +4,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <pronix/export.hpp>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <pronix/export.hpp>
 
 namespace pronix {
 
@@ -50,7 +49,7 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 // caller's code for the caller's engine, and hidden there, so that a
 // caller's shared library does not export it.
 template <typename G>
-  requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[gnu::visibility("hidden")]] std::string Word(Shape shape, G&& engine);
 
 // The Shannon entropy, in bits, of the words of this shape: each kind of
@@ -80,13 +79,14 @@ class Drawer {
 };
 
 // The one word maker behind New and Word.
-PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw);
+PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits,
+                                Drawer draw);
 
 }  // namespace detail
 
 template <typename G>
-  requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
-std::string Word(Shape shape, G&& engine) {
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+    std::string Word(Shape shape, G&& engine) {
   auto draw = [&engine](std::uint64_t n) {
     return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(engine);
   };
