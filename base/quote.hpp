@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/internal_api.hpp"
+
 namespace pronix::base {
 
 // Returns s between double quotes. A double quote or backslash gets a
@@ -12,6 +14,6 @@ namespace pronix::base {
 // \a \b \f \n \r \t \v by name; other characters below the space as \xhh;
 // other non-printable characters as \uhhhh or \Uhhhhhhhh; each byte that is
 // not part of valid UTF-8 as \xhh. Hex digits are lowercase.
-std::string Quote(std::string_view s);
+PRONIX_INTERNAL std::string Quote(std::string_view s);
 
 }  // namespace pronix::base

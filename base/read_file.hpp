@@ -1,11 +1,11 @@
 // Reading a whole file into memory, with errors worded as the system's.
 #pragma once
 
-#include <pronix/base.hpp>
+#include "pronix/base.hpp"
 #include <string>
 #include <string_view>
 
-#include "pronix/base.hpp"
+#include "base/internal_api.hpp"
 
 namespace pronix::base {
 
@@ -13,17 +13,17 @@ namespace pronix::base {
 // REASON" or "read FILE: REASON", REASON being the system's description
 // in lower case ("no such file or directory"); *out is then untouched. A
 // FIFO is read until its writers close it, and waits for one to come.
-Error ReadFile(std::string_view file, std::string* out);
+PRONIX_INTERNAL Error ReadFile(std::string_view file, std::string* out);
 
 // As ReadFile, for a caller that must not wait or run out of memory on
 // what it is handed: a FIFO, device or socket is refused at once, without
 // being opened, with "read FILE: not a regular file", a directory with
 // "read FILE: is a directory". A file larger than memory throws
 // std::bad_alloc.
-Error ReadRegularFile(std::string_view file, std::string* out);
+PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out);
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".
-std::string Describe(int e);
+PRONIX_INTERNAL std::string Describe(int e);
 
 }  // namespace pronix::base

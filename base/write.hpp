@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "base/internal_api.hpp"
+
 namespace pronix::base {
 
 // Writes all of text to fd at once, in one write(2) call unless the system
@@ -13,6 +15,6 @@ namespace pronix::base {
 // text written so far left in place: a closed or full stream, or a
 // non-blocking one that filled up (EAGAIN). A pipe whose reader has gone
 // raises SIGPIPE as usual. Callers that may lose text ignore the result.
-int WriteAll(int fd, std::string_view text);
+PRONIX_INTERNAL int WriteAll(int fd, std::string_view text);
 
 }  // namespace pronix::base

@@ -4,8 +4,8 @@
 # reader reads it: the reader's sources are built, before anything else,
 # into ${PROJECT_BINARY_DIR}/changelog-version, which is then run on the
 # file. The scripts that need a changelog's version run the same program.
-# Stops the configure when the reader fails. Needs the target
-# PkgConfig::re2.
+# Stops the configure when the reader fails. Needs <pronix/export.hpp>,
+# written in the build tree, and the target PkgConfig::re2.
 function(pronix_changelog_version changelog out)
   set(reader "${PROJECT_BINARY_DIR}/changelog-version")
   set(sources
@@ -16,6 +16,8 @@ function(pronix_changelog_version changelog out)
     "${PROJECT_SOURCE_DIR}/base/write.cpp")
   # Built again only when a source or header of it changes.
   set(hashed ${sources}
+    "${PROJECT_SOURCE_DIR}/base/internal_api.hpp"
+    "${PROJECT_BINARY_DIR}/include/pronix/export.hpp"
     "${PROJECT_SOURCE_DIR}/base/read_file.hpp"
     "${PROJECT_SOURCE_DIR}/base/write.hpp"
     "${PROJECT_SOURCE_DIR}/include/pronix/base.hpp"
@@ -30,7 +32,7 @@ function(pronix_changelog_version changelog out)
   if(NOT EXISTS "${reader}" OR NOT PRONIX_CHANGELOG_READER_DIGEST STREQUAL digest)
     try_compile(built "${PROJECT_BINARY_DIR}/changelog-version.dir"
       SOURCES ${sources}
-      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/include;${PROJECT_SOURCE_DIR}"
+      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/include;${PROJECT_BINARY_DIR}/include;${PROJECT_SOURCE_DIR}"
       LINK_LIBRARIES PkgConfig::re2
       CXX_STANDARD 20
       CXX_STANDARD_REQUIRED ON

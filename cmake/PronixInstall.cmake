@@ -14,11 +14,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(PRONIX_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/pronix")
+set(PRONIX_LIBEXEC_DIR "${CMAKE_INSTALL_LIBEXECDIR}/pronix")
+get_property(_pronix_libraries GLOBAL PROPERTY PRONIX_LIBRARIES)
 
 # In a shared build the installed programs and libraries find the installed
 # libraries relative to themselves, wherever the prefix is. The path runs
 # between the full folders, since any of them may be given absolute.
-if(BUILD_SHARED_LIBS)
+if(PRONIX_SHARED_LIBS)
   function(_pronix_install_rpath dir)
     file(RELATIVE_PATH up "${dir}" "${CMAKE_INSTALL_FULL_LIBDIR}")
     if(NOT up STREQUAL "")
@@ -29,8 +31,7 @@ if(BUILD_SHARED_LIBS)
   _pronix_install_rpath("${CMAKE_INSTALL_FULL_BINDIR}" pronix_command)
   _pronix_install_rpath("${CMAKE_INSTALL_FULL_LIBEXECDIR}/pronix"
     pronix_imprex_gen)
-  _pronix_install_rpath("${CMAKE_INSTALL_FULL_LIBDIR}"
-    pronix pronix_base pronix_flag pronix_imprex pronix_changelog)
+  _pronix_install_rpath("${CMAKE_INSTALL_FULL_LIBDIR}" ${_pronix_libraries})
 endif()
 
 install(TARGETS pronix_command RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
@@ -55,9 +56,8 @@ install(FILES completions/pronix.fish
 install(FILES CHANGELOG.md LICENSE README.md
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT pronix)
 
-install(TARGETS pronix pronix_base pronix_imprex pronix_changelog pronix_flag
-    pronix_imprex_gen EXPORT pronixTargets
-  RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/pronix"
+install(TARGETS ${_pronix_libraries} pronix_imprex_gen EXPORT pronixTargets
+  RUNTIME DESTINATION "${PRONIX_LIBEXEC_DIR}"
     COMPONENT libpronix-dev
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
@@ -80,3 +80,5 @@ install(FILES
   imprex/ImprexBuildUnit.cmake
   imprex/revision.cmake
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
+
+include(cmake/PronixPkgConfig.cmake)

@@ -6,24 +6,33 @@
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   system             (only when asked for) the package installed in the
 #                      system's prefix, such as Debian's libpronix-dev;
-#   add_subdirectory   this tree;
+#   add_subdirectory   this tree, with GCC and with clang, in a parent that
+#                      builds shared libraries;
 #   FetchContent       a local repository whose one commit is this working
 #                      tree, uncommitted changes included (no network);
 #   exported copy      the working tree's files without git, built on its
 #                      own: stamped with the fallback revision.
 # As a sub-project pronix must add no tests, no CPack configuration and no
-# install rules to hello's build, and must not clash with hello's own
-# targets named flag and imprex.
+# install rules to hello's build, build neither its command nor shared
+# libraries of its own, and must not clash with hello's own targets named
+# flag and imprex. hello's own shared library exports none of pronix's
+# symbols, and pronix's shared libraries export only what their headers
+# declare and what pronix's own programs and libraries call.
+# examples/plain/app, which calls every function of pronix's headers, is
+# built against the static install with its Makefile (plain make and
+# pkg-config) and with Meson, and with the Makefile against the shared one.
+# Everything builds with warnings as errors, conversions and shadowing
+# included.
 #
 # Usage: examples/test.sh [STATIC_BUILD]   (work files go to build/examples)
-# ROUTES="static shared subdirectory fetch export" (the default) picks the
-# routes.
+# ROUTES="static shared subdirectory fetch export plain meson" (the
+# default) picks the routes; "system" is asked for by name only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/examples"
 static_build=${1:+$(cd "$1" && pwd)}
 hello_src="$root/examples/hello"
-cxx_flags="-Wall -Wextra -Wpedantic -Werror"
+cxx_flags="-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror"
 generator=(-G Ninja -DCMAKE_BUILD_TYPE=Debug)
 
 rm -rf "$work"
@@ -68,7 +77,7 @@ changelog_version() {
   "$static_build/changelog-version" "$1" || fail "changelog-version $1 failed"
 }
 
-routes=" ${ROUTES:-static shared subdirectory fetch export} "
+routes=" ${ROUTES:-static shared subdirectory fetch export plain meson} "
 want() { [[ $routes == *" $1 "* ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
@@ -98,6 +107,53 @@ check_hello() {
      ${lines[1]} =~ $default_word ]] || fail "$hello wrote: \"$out\""
   check_version "$hello" "$hello_version"
   echo "hello ($1): ${lines[0]} / ${lines[1]}, $(timeout 10 "$hello" -vv)"
+}
+
+# check_app APP: the words, changelog versions, usage and build record of
+# examples/plain/app, given pronix's CHANGELOG.md.
+app_version=$(changelog_version "$root/examples/plain/CHANGELOG.md")
+check_app() {
+  run "$1" "$root/CHANGELOG.md"
+  [[ $rc -eq 0 ]] || fail "$1: status $rc"
+  local lines
+  mapfile -t lines <<<"${out%$'\n'}"
+  [[ ${#lines[@]} -eq 8 && ${lines[0]} =~ $default_word && ${lines[1]} =~ $long_word &&
+     ${lines[2]} == ab && ${lines[3]} == "$pronix_version $pronix_version" &&
+     ${lines[4]} == "own: Usage of own:" &&
+     ${lines[7]} =~ ^${app_version//./\\.}\ ${app_version//./\\.}-$revision$ ]] ||
+    fail "$1 wrote: \"$out\""
+  check_version "$1" "$app_version"
+  echo "app ($1): ${lines[0]} / ${lines[1]}, $(timeout 10 "$1" -vv)"
+}
+
+# build_app BUILD STAGE [meson]: builds examples/plain/app in BUILD against
+# the pronix installed in STAGE, which only pkg-config finds: with the
+# Makefile (and a run path to a shared pronix), or with Meson.
+build_app() {
+  local build=$1 pc
+  pc=$(dirname "$2"/lib*/pkgconfig/pronix.pc)
+  mkdir -p "$build"
+  if [[ ${3-} == meson ]]; then
+    PKG_CONFIG_PATH="$pc" CXXFLAGS="$cxx_flags" \
+      meson setup "$build" "$root/examples/plain" >"$build.configure.log" 2>&1 ||
+      { cat "$build.configure.log"; fail "meson setup of $build"; }
+    grep -q 'Run-time dependency pronix found: YES' "$build.configure.log" ||
+      fail "meson did not find pronix: $(cat "$build.configure.log")"
+    ninja -C "$build" >"$build.build.log" 2>&1 || { cat "$build.build.log"; fail "build of $build"; }
+  else
+    PKG_CONFIG_PATH="$pc" make -C "$build" \
+      -f "$root/examples/plain/Makefile" "CXXFLAGS=-O2 $cxx_flags" \
+      "LDFLAGS=-Wl,-rpath,${pc%/pkgconfig}" \
+      >"$build.build.log" 2>&1 || { cat "$build.build.log"; fail "build of $build"; }
+  fi
+}
+
+# no_pronix_exports LIBRARY: a shared library of the user's, linked with
+# pronix's static libraries, exports none of their symbols.
+no_pronix_exports() {
+  local exported
+  exported=$(nm -DC --defined-only "$1" | grep -E ' (pronix|imprex)::' || true)
+  [[ -z $exported ]] || fail "$1 exports pronix's symbols:"$'\n'"$exported"
 }
 
 # configure_hello BUILD ARGS...: configures hello with warnings as errors.
@@ -157,6 +213,10 @@ check_parent() {
     ctest_files=$(find "$build" -name CTestTestfile.cmake)
     [[ -z $ctest_files ]] || fail "$build: CTest files: $ctest_files"
   fi
+  # The command is not built for hello; imprex-gen is, for its build unit.
+  local built
+  built=$(find "$build" -type f \( -name pronix -o -name imprex-gen \) | sed "s|^$build/||")
+  [[ $built == */imprex-gen ]] || fail "$build: pronix's programs built: $built"
   cmake --install "$build" --prefix "$build.stage" >/dev/null
   local installed
   installed=$(cd "$build.stage" && find . ! -type d | sort | tr '\n' ' ')
@@ -165,13 +225,24 @@ check_parent() {
   # pronix is static here: in hello's shared library, not beside it.
   ! readelf -d "$build/libhello_greeting.so" | grep -q 'NEEDED.*libpronix' ||
     fail "$build: libhello_greeting.so needs a shared pronix"
+  no_pronix_exports "$build/libhello_greeting.so"
+  # What was installed runs from there, the build tree aside.
+  run "$build.stage/bin/hello"
+  [[ $rc -eq 0 ]] || fail "$build.stage/bin/hello: status $rc"
+}
+
+# The static install, made once for the routes that need it.
+static_stage="$work/static.stage"
+install_static() {
+  [[ ! -d $static_stage ]] || return 0
+  [[ -z $made_static ]] || build "$static_build"
+  cmake --install "$static_build" --prefix "$static_stage" >/dev/null
 }
 
 if want static; then
   echo "== installed package, static"
-  [[ -z $made_static ]] || build "$static_build"
-  stage="$work/static.stage"
-  cmake --install "$static_build" --prefix "$stage" >/dev/null
+  install_static
+  stage=$static_stage
   check_installed "$stage" "$static_build"
   configure_hello "$work/static" -DHELLO_PRONIX=package "-DCMAKE_PREFIX_PATH=$stage"
   # No package registry and no system prefix: only the stage can satisfy
@@ -180,6 +251,7 @@ if want static; then
   [[ $found == "$stage/"*/cmake/pronix ]] || fail "the package came from $found"
   build "$work/static"
   check_hello "$work/static"
+  no_pronix_exports "$work/static/libhello_greeting.so"
 
   # The package answers to its own version; a keyword that
   # imprex_add_build_unit does not know stops the configure.
@@ -248,15 +320,43 @@ if want shared; then
     --changelog "$root/CHANGELOG.md" --output "$abs/build_imprex.cpp"
   [[ $rc -eq 0 && -s $abs/build_imprex.cpp ]] ||
     fail "the installed imprex-gen with absolute install folders: status $rc"
+  # app calls every function of the headers: each of pronix's exported
+  # symbols is one that app needs, or one that another of pronix's
+  # libraries or programs does (an internal function, never declared in an
+  # installed header).
+  build_app "$work/app-shared" "$stage"
+  check_app "$work/app-shared/app"
+  # A constructor's base-object symbol (C2) counts as the complete one (C1).
+  symbols() {
+    nm -D "$@" | awk '{ print $NF }' | grep -E '^_ZNK?6(pronix|imprex)' |
+      sed -E 's/C2E/C1E/' | sort -u
+  }
+  libs=("$stage"/lib*/libpronix*.so)
+  # A program names a library's variable as a symbol of its own, which a
+  # copy relocation fills: all of a program's symbols count.
+  public=$(symbols "$work/app-shared/app")
+  internal=$(symbols -u "${libs[@]}"; symbols "$stage/bin/pronix" "$stage"/libexec/pronix/*)
+  for lib in "${libs[@]}"; do
+    unused=$(comm -23 <(symbols --defined-only "$lib") <(sort -u <<<"$public"$'\n'"$internal"))
+    [[ -z $unused ]] || fail "$lib exports what nothing calls: $(c++filt <<<"$unused")"
+    echo "${lib##*/} exports: $(symbols --defined-only "$lib" | c++filt | sed 's/(.*//' | paste -sd' ')"
+  done
+  echo "internal, exported for pronix's own use: $(comm -23 <(sort -u <<<"$internal") <(sort -u <<<"$public") | c++filt | sed 's/(.*//' | paste -sd' ')"
 fi
 
 if want subdirectory; then
-  echo "== add_subdirectory"
-  configure_hello "$work/subdirectory" -DHELLO_PRONIX=subdirectory \
-    "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off
-  build "$work/subdirectory"
-  check_hello "$work/subdirectory"
-  check_parent "$work/subdirectory"
+  # A parent that builds its own libraries shared: pronix's stay static,
+  # inside hello's, so that hello's install is whole.
+  for compiler in g++ clang++; do
+    echo "== add_subdirectory, $compiler"
+    build_dir="$work/subdirectory-$compiler"
+    configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
+      "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
+      "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON
+    build "$build_dir"
+    check_hello "$build_dir"
+    check_parent "$build_dir"
+  done
 fi
 
 if want fetch; then
@@ -295,7 +395,7 @@ if want export; then
   trap 'rm -rf "$copy"' EXIT
   export_tree "$copy/pronix"
   tree="$work/export"
-  cmake -S "$copy/pronix" -B "$tree" "${generator[@]}" -DBUILD_TESTING=OFF \
+  cmake -S "$copy/pronix" -B "$tree" "${generator[@]}" -DPRONIX_TESTS=OFF \
     >"$tree.configure.log" 2>&1 || { cat "$tree.configure.log"; fail "configure of $tree"; }
   ! grep -q 'CMake Warning' "$tree.configure.log" ||
     { cat "$tree.configure.log"; fail "the configure of an exported copy warned"; }
@@ -309,6 +409,20 @@ if want export; then
   [[ $rc -eq 0 && $out == "$pronix_version-$fallback" ]] ||
     fail "exported copy -vv: status $rc, output \"$out\", wanted \"$pronix_version-$fallback\""
   echo "pronix ($tree): $out"
+fi
+
+if want plain; then
+  echo "== installed package, make and pkg-config"
+  install_static
+  build_app "$work/app-make" "$static_stage"
+  check_app "$work/app-make/app"
+fi
+
+if want meson; then
+  echo "== installed package, Meson"
+  install_static
+  build_app "$work/app-meson" "$static_stage" meson
+  check_app "$work/app-meson/app"
 fi
 
 echo "examples/test.sh: passed:$routes"

@@ -6,6 +6,8 @@
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
 
+#include "base/internal_api.hpp"
+
 namespace imprex {
 
 class Template;
@@ -33,13 +35,13 @@ const Imprex& Current();
 [[nodiscard]] Error PrepareUnitSource();
 
 // The template that PrepareUnitSource prepared; null before that.
-const Template* UnitSource();
+PRONIX_INTERNAL const Template* UnitSource();
 
 // Refuses a package name that the unit's first line cannot make into a
 // namespace name: one that is no identifier of ASCII letters, digits and
 // single underscores starting with a letter and ending without an
 // underscore. The message quotes the name.
-[[nodiscard]] Error CheckUnitPackage(std::string_view name);
+[[nodiscard]] PRONIX_INTERNAL Error CheckUnitPackage(std::string_view name);
 
 // Refuses a value that cannot stand unescaped between the double quotes
 // where the unit puts it, or that a compiler warns of there: a double
@@ -47,8 +49,8 @@ const Template* UnitSource();
 // control character (C0, DEL or C1), a trigraph sequence, a bidirectional
 // control character or mark, or a byte that is not UTF-8. The message
 // starts with what, then the quoted value.
-[[nodiscard]] Error CheckUnitLiteral(std::string_view what,
-                                     std::string_view value);
+[[nodiscard]] PRONIX_INTERNAL Error CheckUnitLiteral(std::string_view what,
+                                                     std::string_view value);
 
 // The package's start-up, run before main: prepares the template, or ends
 // the process with its error and status 1. The empty record needs no step

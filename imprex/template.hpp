@@ -2,11 +2,12 @@
 // {{.ChangelogVersion}} stand for the fields of a build record.
 #pragma once
 
+#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pronix/imprex.hpp"
+#include "base/internal_api.hpp"
 
 namespace imprex {
 
@@ -28,7 +29,7 @@ class Template {
 
   // Returns the parsed text with each action replaced by the field's text,
   // unchanged.
-  std::string Execute(const Imprex& record) const;
+  PRONIX_INTERNAL std::string Execute(const Imprex& record) const;
 
   const std::string& Name() const { return name_; }
 

@@ -113,13 +113,13 @@ std::string New() {
 }
 
 double EntropyBits(Shape shape) {
-  const std::int64_t letters =
-      std::min<std::int64_t>(std::max(shape.letters, 0), kMaxLetters);
+  const auto letters = static_cast<std::size_t>(
+      std::min<std::int64_t>(std::max(shape.letters, 0), kMaxLetters));
   double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
   if (letters == 0) return bits;  // both coin sides give the same words
   double consonant_first = 0;
   double vowel_first = 0;
-  for (std::int64_t i = 0; i < letters; ++i) {
+  for (std::size_t i = 0; i < letters; ++i) {
     consonant_first += std::log2(static_cast<double>(order[i].size()));
     vowel_first += std::log2(static_cast<double>(order[i + 1].size()));
   }

@@ -282,6 +282,17 @@ TEST(Word, TakesAnyRandomBitGenerator) {
   EXPECT_EQ(Word(Shape{}, engine).size(), 5u);
 }
 
+// As std::shuffle takes its engine: a variable is drawn from, not copied,
+// and a temporary is taken as well.
+TEST(Word, DrawsFromTheCallersEngineOrATemporary) {
+  std::mt19937_64 engine(11);
+  const std::mt19937_64 before = engine;
+  const std::string word = Word(Shape{6, 4}, engine);
+  EXPECT_NE(engine, before);
+  EXPECT_EQ(Word(Shape{6, 4}, std::mt19937_64(11)), word);
+  ExpectWellFormed(Word(Shape{6, 4}, std::random_device{}), 6, 4);
+}
+
 TEST(EntropyBits, CountsTheCoinAndEachDraw) {
   const double digit = std::log2(10.0);
   struct Case {

@@ -719,11 +719,15 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
     all += "namespace unit" + n + " {\n#include \"" + n + "\"\n}\n";
   }
   const std::string source = tmp_.Write("units/all.cpp", all);
+  // The installed headers, and the one that the build writes beside them.
   const std::string include =
       std::string("-I") + PRONIX_SOURCE_DIR + "/include";
+  const std::string generated =
+      std::string("-I") + PRONIX_BINARY_DIR + "/include";
   for (const std::string compiler : {"g++", "clang++"}) {
-    harness::Command c = harness::Args(
-        compiler, {"-std=c++20", "-fsyntax-only", "-Werror", include, source});
+    harness::Command c =
+        harness::Args(compiler, {"-std=c++20", "-fsyntax-only", "-Werror",
+                                 include, generated, source});
     if (compiler == "g++")
       c.argv.insert(c.argv.end(), {"-Wall", "-Wbidi-chars=any"});
     c.limit = std::chrono::seconds(60);

@@ -2,6 +2,7 @@
 // pronix::base, which every other pronix library links.
 #pragma once
 
+#include "pronix/export.hpp"
 #include <string>
 #include <utility>
 

@@ -3,11 +3,12 @@
 // pronix::changelog, the one pronix library that links RE2.
 #pragma once
 
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
+#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 
-#include "pronix/base.hpp"
-#include "pronix/imprex.hpp"
 
 namespace imprex {
 
@@ -18,7 +19,7 @@ class Changelog {
   // Sets *version to the text between "## [" and the last "]" on the same
   // line, for the first "## [" that has one. Otherwise sets it to "" and
   // fails with `No version found, missing "## [VERSION]" line`.
-  [[nodiscard]] Error Version(std::string* version) const;
+  [[nodiscard]] PRONIX_API Error Version(std::string* version) const;
 
  private:
   friend Changelog NewChangelog(std::string_view content);
@@ -28,7 +29,7 @@ class Changelog {
 };
 
 // Returns a Changelog of content, without copying it.
-Changelog NewChangelog(std::string_view content);
+PRONIX_API Changelog NewChangelog(std::string_view content);
 
 // Reads the whole file and sets record.ChangelogVersion to the version its
 // text states (see Changelog::Version). Fails with "open FILE: ..." or
@@ -40,6 +41,7 @@ Changelog NewChangelog(std::string_view content);
 // An operation on a record, but a free function rather than a member of
 // Imprex: so that it is declared here, in the header of the library that
 // defines it, and a program that only prints its record links no RE2.
-[[nodiscard]] Error ParseChangelog(Imprex& record, std::string_view file);
+[[nodiscard]] PRONIX_API Error ParseChangelog(Imprex& record,
+                                              std::string_view file);
 
 }  // namespace imprex

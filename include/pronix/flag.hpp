@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +17,6 @@
 #include <variant>
 #include <vector>
 
-#include "pronix/base.hpp"
 
 namespace pronix::flag {
 
@@ -31,9 +32,9 @@ class FlagSet {
  public:
   // What Parse returns for -h or -help when neither is registered: code
   // Error::Code::kHelpRequested; its message is never shown.
-  static const Error& HelpRequested();
+  PRONIX_API static const Error& HelpRequested();
 
-  FlagSet(std::string name, ErrorHandling handling);
+  PRONIX_API FlagSet(std::string name, ErrorHandling handling);
 
   // The name shown in the usage header, normally the program path.
   void SetName(std::string name) { name_ = std::move(name); }
@@ -45,22 +46,23 @@ class FlagSet {
   // must be non-empty, without "=" and not begin with "-": otherwise the
   // program is wrong, and this writes "flag redefined: NAME" (or "bad flag
   // name: NAME") to standard error and aborts.
-  void Bool(bool* value, std::string name, std::string usage);
-  void Int64(std::int64_t* value, std::string name, std::string usage);
+  PRONIX_API void Bool(bool* value, std::string name, std::string usage);
+  PRONIX_API void Int64(std::int64_t* value, std::string name,
+                        std::string usage);
 
   // Parses args (the program path excluded), storing each value in its
   // variable as soon as it is read. On an error or a help request, with
   // kExit the message line (none for help) and the usage text go to fd 2 in
   // one write and the process exits with status 2; with kContinue the
   // error (or HelpRequested()) is returned and nothing is written.
-  Error Parse(std::span<const std::string_view> args);
+  PRONIX_API Error Parse(std::span<const std::string_view> args);
 
   // The arguments left after the options, from the last Parse.
   const std::vector<std::string_view>& Args() const { return args_; }
 
   // The usage text: "Usage of NAME:" and one entry per option, sorted by
   // name, every line ended by a line break.
-  std::string Usage() const;
+  PRONIX_API std::string Usage() const;
 
  private:
   struct Option {
@@ -82,6 +84,6 @@ class FlagSet {
 
 // The process-wide option set, created on first use and exiting with status
 // 2 on a bad command line. Its name is empty until SetName is called.
-FlagSet& CommandLine();
+PRONIX_API FlagSet& CommandLine();
 
 }  // namespace pronix::flag

@@ -12,10 +12,11 @@
 //   imprex::AsFlagged();
 #pragma once
 
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
 #include <string>
 #include <string_view>
 
-#include "pronix/base.hpp"
 
 namespace imprex {
 
@@ -28,27 +29,27 @@ struct Imprex {
 };
 
 // Values of -v and -vv.
-extern constinit bool Show;
-extern constinit bool Verbose;
+PRONIX_API extern constinit bool Show;
+PRONIX_API extern constinit bool Verbose;
 
 // Makes s the current record. The record is referred to, not copied, so it
 // must live as long as the process; later changes to it show in the output.
 // Until a build unit calls it, the current record is empty.
-void Use(Imprex& s);
+PRONIX_API void Use(Imprex& s);
 
 // Registers -v and -vv on the process-wide option set.
-void InitFlags();
+PRONIX_API void InitFlags();
 
 // Writes the current record's version to standard output, no line break.
-void Print();
+PRONIX_API void Print();
 
 // Writes "VERSION-REVISION" of the current record to standard output, no
 // line break.
-void PrintDetails();
+PRONIX_API void PrintDetails();
 
 // After the parse: with -v prints the version and exits 0; then, also when
 // the exit hook returned, with -vv prints the details and exits 0.
 // Returns when neither is set or the hook returns.
-void AsFlagged();
+PRONIX_API void AsFlagged();
 
 }  // namespace imprex

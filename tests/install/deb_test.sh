@@ -108,11 +108,11 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 # files every user relies on.
 declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
-  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|share/man/man1/imprex-gen\.1\.gz|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
+  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|share/man/man1/imprex-gen\.1\.gz|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/pkgconfig/pronix[a-z-]*\.pc|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
-  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/man/man1/imprex-gen.1.gz usr/share/doc/libpronix-dev/copyright'
+  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/man/man1/imprex-gen.1.gz usr/share/doc/libpronix-dev/copyright'
 )
 for p in pronix libpronix-dev; do
   root=$work/root/$p

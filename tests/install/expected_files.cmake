@@ -16,6 +16,7 @@ function(pronix_expected_files out)
     bin/pronix
     include/pronix/base.hpp
     include/pronix/changelog.hpp
+    include/pronix/export.hpp
     include/pronix/flag.hpp
     include/pronix/imprex.hpp
     include/pronix/pronix.hpp
@@ -34,6 +35,10 @@ function(pronix_expected_files out)
     share/man/man1/imprex-gen.1
     share/man/man1/pronix.1
     share/zsh/site-functions/_pronix)
+  foreach(module IN ITEMS pronix pronix-base pronix-changelog pronix-flag
+      pronix-imprex pronix-pronix)
+    list(APPEND files "${ARG_LIBDIR}/pkgconfig/${module}.pc")
+  endforeach()
   foreach(library IN ITEMS pronix pronix_base pronix_changelog pronix_flag pronix_imprex)
     set(file "${ARG_LIBDIR}/lib${library}")
     if(DEFINED ARG_SHARED)

@@ -1,0 +1,84 @@
+// A program built against an installed pronix without CMake, by the
+// Makefile or meson.build beside it, that calls every function of
+// pronix's headers. It prints a word as the pronix command makes it; a
+// word of six letters and a digit from an engine of its own, and the
+// entropy of the default shape; a word of the alphabets "a" and "b"; for
+// each changelog named on the command line, its version read from the
+// file and from the text; the usage of an option set of its own; and its
+// own version and revision. -v and -vv print the version in its own
+// CHANGELOG.md, and that with the revision.
+#include <cstdio>
+#include "pronix/base.hpp"
+#include "pronix/changelog.hpp"
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
+#include "pronix/pronix.hpp"
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int fail(const pronix::base::Error& err) {
+  std::fprintf(stderr, "app: %s\n", err.message().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pronix::flag::FlagSet& flags = pronix::flag::CommandLine();
+  flags.SetName(argv[0]);
+  imprex::InitFlags();
+  flags.Int64(&pronix::PrefixLength, "p", "letters of the first word");
+  flags.Int64(&pronix::DigitLength, "d", "digits of the first word");
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  flags.Parse(args);
+  imprex::AsFlagged();
+  // AsFlagged ends the process after -v or -vv.
+  if (imprex::Show || imprex::Verbose) return 1;
+
+  std::printf("%s\n", pronix::New().c_str());
+  // The engine may be a temporary, as std::shuffle's may.
+  std::printf(
+      "%s %.2f\n",
+      pronix::Word(pronix::Shape{6, 1}, std::mt19937_64{std::random_device{}()})
+          .c_str(),
+      pronix::EntropyBits(pronix::Shape{}));
+  const std::string_view alphabets[] = {"a", "b"};
+  std::printf("%s\n", pronix::NewWord(alphabets).c_str());
+
+  for (const std::string_view file : flags.Args()) {
+    imprex::Imprex record;
+    if (const pronix::base::Error err = imprex::ParseChangelog(record, file);
+        !err.ok()) {
+      return fail(err);
+    }
+    const std::string text = "## [" + record.ChangelogVersion + "]\n";
+    std::string version;
+    if (const pronix::base::Error err =
+            imprex::NewChangelog(text).Version(&version);
+        !err.ok()) {
+      return fail(err);
+    }
+    std::printf("%s %s\n", record.ChangelogVersion.c_str(), version.c_str());
+  }
+
+  pronix::flag::FlagSet own("own", pronix::flag::ErrorHandling::kContinue);
+  bool loud = false;
+  own.Bool(&loud, "loud", "say it loudly");
+  const std::vector<std::string_view> help = {"-h"};
+  if (own.Parse(help) == pronix::flag::FlagSet::HelpRequested()) {
+    std::printf("%s: %s", own.name().c_str(), own.Usage().c_str());
+  }
+
+  // Print and PrintDetails write to the descriptor, past stdio's buffer.
+  std::fflush(stdout);
+  imprex::Print();
+  std::printf(" ");
+  std::fflush(stdout);
+  imprex::PrintDetails();
+  std::printf("\n");
+  return 0;
+}
