@@ -1,11 +1,11 @@
 // Reading a whole file into memory, with errors worded as the system's.
 #pragma once
 
-#include "pronix/base.hpp"
 #include <string>
 #include <string_view>
 
 #include "base/internal_api.hpp"
+#include "pronix/base.hpp"
 
 namespace pronix::base {
 

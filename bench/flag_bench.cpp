@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 
 #include "base/quote.hpp"
+#include "pronix/flag.hpp"
 #include "testing/command_options.hpp"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include "pronix/pronix.hpp"
 #include <random>
 #include <string_view>
 
+#include "pronix/pronix.hpp"
 #include "pronix/random_source.hpp"
 
 namespace {

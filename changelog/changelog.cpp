@@ -1,6 +1,7 @@
+#include "pronix/changelog.hpp"
+
 #include <re2/re2.h>
 
-#include "pronix/changelog.hpp"
 #include <string>
 
 namespace imprex {

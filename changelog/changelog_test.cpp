@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "pronix/changelog.hpp"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

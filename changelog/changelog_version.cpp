@@ -5,10 +5,10 @@
 // needs a changelog's version, ask the reader itself.
 #include <unistd.h>
 
-#include "pronix/changelog.hpp"
 #include <string>
 
 #include "base/write.hpp"
+#include "pronix/changelog.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

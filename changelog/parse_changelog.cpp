@@ -1,9 +1,9 @@
-#include "pronix/changelog.hpp"
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/read_file.hpp"
+#include "pronix/changelog.hpp"
 
 namespace imprex {
 

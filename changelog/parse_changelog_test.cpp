@@ -14,12 +14,12 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include "pronix/changelog.hpp"
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "changelog/changelog_scan_testing.hpp"
+#include "pronix/changelog.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 

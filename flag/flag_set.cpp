@@ -1,5 +1,3 @@
-#include "pronix/flag.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "flag/parse_int.hpp"
 #include "base/quote.hpp"
 #include "base/write.hpp"
+#include "flag/parse_int.hpp"
+#include "pronix/flag.hpp"
 
 namespace pronix::flag {
 
@@ -66,7 +65,7 @@ void FlagSet::add(Option option) {
   // Such a name could never be given on a command line, or would shadow an
   // option already there: both are mistakes in the program, not in its
   // input, so no build goes on with them.
-  const char* problem = !isValidName(option.name)       ? "bad flag name"
+  const char* problem = !isValidName(option.name)      ? "bad flag name"
                         : find(option.name) != nullptr ? "flag redefined"
                                                        : nullptr;
   if (problem != nullptr) {
@@ -92,8 +91,7 @@ const FlagSet::Option* FlagSet::find(std::string_view name) const {
   return nullptr;
 }
 
-Error FlagSet::parseOne(std::span<const std::string_view>& rest,
-                        bool& done) {
+Error FlagSet::parseOne(std::span<const std::string_view>& rest, bool& done) {
   if (rest.empty()) {
     done = true;
     return {};

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pronix/flag.hpp"
 #include "testing/capture.hpp"
 #include "testing/command_options.hpp"
 
@@ -241,13 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Help, ParseFailTest,
-    ::testing::Values(FailCase{{"-h"}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"-help"}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"--help"}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"--h"}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"-help=1"}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"-h="}, Code::kHelpRequested, "flag: help requested"},
-                      FailCase{{"-r", "-h", "-x"}, Code::kHelpRequested, "flag: help requested"}));
+    ::testing::Values(
+        FailCase{{"-h"}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{{"-help"}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{{"--help"}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{{"--h"}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{{"-help=1"}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{{"-h="}, Code::kHelpRequested, "flag: help requested"},
+        FailCase{
+            {"-r", "-h", "-x"}, Code::kHelpRequested, "flag: help requested"}));
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   CommandOptions o;

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include "pronix/changelog.hpp"
 #include <string>
 #include <string_view>
 
 #include "changelog/changelog_scan_testing.hpp"
 #include "fuzz/fail.hpp"
+#include "pronix/changelog.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/quote.hpp"
 #include "fuzz/fail.hpp"
+#include "pronix/flag.hpp"
 #include "testing/command_options.hpp"
 
 namespace {
@@ -119,8 +119,8 @@ Outcome Model(const std::vector<std::string_view>& args) {
                  value == "FALSE" || value == "false" || value == "False") {
         *b = false;
       } else {
-        return error("invalid boolean value " + pronix::base::Quote(value) + " for -" +
-                     std::string(name) + ": parse error");
+        return error("invalid boolean value " + pronix::base::Quote(value) +
+                     " for -" + std::string(name) + ": parse error");
       }
       continue;
     }
@@ -131,8 +131,9 @@ Outcome Model(const std::vector<std::string_view>& args) {
       value = args[i++];
     }
     if (const std::string_view reason = ModelInt(value, n); !reason.empty()) {
-      return error("invalid value " + pronix::base::Quote(value) + " for flag -" +
-                   std::string(name) + ": " + std::string(reason));
+      return error("invalid value " + pronix::base::Quote(value) +
+                   " for flag -" + std::string(name) + ": " +
+                   std::string(reason));
     }
   }
   o.rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +45,10 @@ bool Printable(utf8proc_int32_t cp) {
       UTF8PROC_CATEGORY_CN, UTF8PROC_CATEGORY_ZS, UTF8PROC_CATEGORY_ZL,
       UTF8PROC_CATEGORY_ZP, UTF8PROC_CATEGORY_CC, UTF8PROC_CATEGORY_CF,
       UTF8PROC_CATEGORY_CS, UTF8PROC_CATEGORY_CO};
-  const auto category =
-      static_cast<utf8proc_category_t>(utf8proc_category(cp));
-  return cp == ' ' || std::find(std::begin(kUnprintable),
-                                std::end(kUnprintable),
-                                category) == std::end(kUnprintable);
+  const auto category = static_cast<utf8proc_category_t>(utf8proc_category(cp));
+  return cp == ' ' ||
+         std::find(std::begin(kUnprintable), std::end(kUnprintable),
+                   category) == std::end(kUnprintable);
 }
 
 std::optional<std::uint32_t> Hex(std::string_view digits) {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 
 #include "fuzz/fail.hpp"
 #include "imprex/template.hpp"
+#include "pronix/imprex.hpp"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include "pronix/flag.hpp"
-#include "pronix/imprex.hpp"
 #include <string_view>
 
 #include "base/write.hpp"
 #include "imprex/internal.hpp"
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

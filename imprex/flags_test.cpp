@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "pronix/flag.hpp"
-#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imprex/internal.hpp"
+#include "pronix/flag.hpp"
+#include "pronix/imprex.hpp"
 #include "testing/capture.hpp"
 
 namespace imprex {

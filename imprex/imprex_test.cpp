@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "pronix/imprex.hpp"
+
+#include <gtest/gtest.h>
 
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"

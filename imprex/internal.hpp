@@ -3,10 +3,9 @@
 
 #include <string_view>
 
+#include "base/internal_api.hpp"
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
-
-#include "base/internal_api.hpp"
 
 namespace imprex {
 

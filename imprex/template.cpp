@@ -81,8 +81,8 @@ Error Template::Parse(std::string_view text) {
         std::find_if(std::begin(kFields), std::end(kFields),
                      [&](const Field& f) { return f.name == field; });
     if (known == std::end(kFields)) {
-      return fail("unknown field " + pronix::base::Quote(field) + " in action " +
-                  quoted());
+      return fail("unknown field " + pronix::base::Quote(field) +
+                  " in action " + quoted());
     }
     parsed.push_back({std::string(text.substr(0, open)), known->member});
     text.remove_prefix(close + kClose.size());

@@ -2,12 +2,12 @@
 // {{.ChangelogVersion}} stand for the fields of a build record.
 #pragma once
 
-#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/internal_api.hpp"
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

@@ -76,7 +76,8 @@ TEST(Template, ReportsMalformedActions) {
   };
   for (const Case& c : cases) {
     Template t("t");
-    EXPECT_EQ(t.Parse(c.text).message(), c.err) << testing::PrintToString(c.text);
+    EXPECT_EQ(t.Parse(c.text).message(), c.err)
+        << testing::PrintToString(c.text);
   }
 }
 

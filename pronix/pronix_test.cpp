@@ -1,3 +1,5 @@
+#include "pronix/pronix.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include "pronix/pronix.hpp"
 #include <random>
 #include <stdexcept>
 #include <string>

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include "pronix/flag.hpp"
 #include <string>
 #include <string_view>
 
 #include "cmd/pronix/options.hpp"
 #include "imprex/internal.hpp"
+#include "pronix/flag.hpp"
 
 namespace harness {
 

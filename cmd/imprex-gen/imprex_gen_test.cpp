@@ -24,9 +24,8 @@
 
 #include "pronix/changelog.hpp"
 #include "pronix/imprex.hpp"
-
-#include "testing/expect.hpp"
 #include "testing/build_unit.hpp"
+#include "testing/expect.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -725,9 +724,9 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
   const std::string generated =
       std::string("-I") + PRONIX_BINARY_DIR + "/include";
   for (const std::string compiler : {"g++", "clang++"}) {
-    harness::Command c =
-        harness::Args(compiler, {"-std=c++20", "-fsyntax-only", "-Werror",
-                                 include, generated, source});
+    harness::Command c = harness::Args(
+        compiler,
+        {"-std=c++20", "-fsyntax-only", "-Werror", include, generated, source});
     if (compiler == "g++")
       c.argv.insert(c.argv.end(), {"-Wall", "-Wbidi-chars=any"});
     c.limit = std::chrono::seconds(60);

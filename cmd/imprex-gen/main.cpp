@@ -20,15 +20,14 @@
 #include <string>
 #include <string_view>
 
-#include "pronix/base.hpp"
-#include "pronix/changelog.hpp"
-#include "pronix/imprex.hpp"
-
 #include "base/quote.hpp"
 #include "base/read_file.hpp"
 #include "base/write.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
+#include "pronix/base.hpp"
+#include "pronix/changelog.hpp"
+#include "pronix/imprex.hpp"
 
 namespace {
 
@@ -49,13 +48,14 @@ constexpr char kUsage[] =
 
 // Asked for, the usage is the output itself: standard output, status 0.
 [[noreturn]] void help() {
-  pronix::base::WriteAll(STDOUT_FILENO,
-                 std::string(kUsage) +
-                     "\n"
-                     "Writes the build unit that stamps a program with its "
-                     "package name, revision\n"
-                     "and the version its changelog states; see imprex-gen(1)."
-                     "\n");
+  pronix::base::WriteAll(
+      STDOUT_FILENO,
+      std::string(kUsage) +
+          "\n"
+          "Writes the build unit that stamps a program with its "
+          "package name, revision\n"
+          "and the version its changelog states; see imprex-gen(1)."
+          "\n");
   std::exit(0);
 }
 

@@ -13,19 +13,20 @@
 #include <string_view>
 #include <vector>
 
+#include "base/write.hpp"
+#include "cmd/pronix/options.hpp"
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
 #include "pronix/pronix.hpp"
-
-#include "base/write.hpp"
-#include "cmd/pronix/options.hpp"
 
 namespace {
 
 bool repeat = false;
 
 // Unbuffered, so each word reaches a terminal or pipe when it is made.
-void writeErr(std::string_view text) { pronix::base::WriteAll(STDERR_FILENO, text); }
+void writeErr(std::string_view text) {
+  pronix::base::WriteAll(STDERR_FILENO, text);
+}
 
 // Measured on the monotonic clock, so setting the wall clock neither
 // shortens nor stretches the pause.

@@ -8,15 +8,16 @@
 // own version and revision. -v and -vv print the version in its own
 // CHANGELOG.md, and that with the revision.
 #include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "pronix/base.hpp"
 #include "pronix/changelog.hpp"
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
 #include "pronix/pronix.hpp"
-#include <random>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
 

@@ -2,9 +2,10 @@
 // pronix::base, which every other pronix library links.
 #pragma once
 
-#include "pronix/export.hpp"
 #include <string>
 #include <utility>
+
+#include "pronix/export.hpp"
 
 namespace pronix::base {
 

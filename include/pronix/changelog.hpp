@@ -3,12 +3,12 @@
 // pronix::changelog, the one pronix library that links RE2.
 #pragma once
 
-#include "pronix/base.hpp"
-#include "pronix/export.hpp"
-#include "pronix/imprex.hpp"
 #include <string>
 #include <string_view>
 
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
+#include "pronix/imprex.hpp"
 
 namespace imprex {
 

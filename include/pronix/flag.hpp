@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include "pronix/base.hpp"
-#include "pronix/export.hpp"
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
 
 namespace pronix::flag {
 

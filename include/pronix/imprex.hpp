@@ -12,11 +12,11 @@
 //   imprex::AsFlagged();
 #pragma once
 
-#include "pronix/base.hpp"
-#include "pronix/export.hpp"
 #include <string>
 #include <string_view>
 
+#include "pronix/base.hpp"
+#include "pronix/export.hpp"
 
 namespace imprex {
 

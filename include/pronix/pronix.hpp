@@ -4,12 +4,13 @@
 
 #include <concepts>
 #include <cstdint>
-#include "pronix/export.hpp"
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "pronix/export.hpp"
 
 namespace pronix {
 
