@@ -1,5 +1,6 @@
 // The word generator: short random words of alternating consonants and
-// vowels followed by digits, such as "kaz42" or "ovi07".
+// vowels followed by digits, such as "kaz42" or "ovi07". Provided by the
+// target pronix::pronix.
 #pragma once
 
 #include <concepts>
