@@ -49,12 +49,19 @@ Error readAll(int fd, std::string_view file, std::size_t size,
   return {};
 }
 
-Error openFile(std::string_view file, int flags, int* fd) {
-  // open would stop at a NUL and open another file.
+// The name as the system takes it: open and stat would stop at a NUL and
+// find another file.
+Error systemPath(std::string_view file, std::string* path) {
   if (file.find('\0') != std::string_view::npos) {
     return fileError("open", file, EINVAL);
   }
-  const std::string path(file);
+  *path = file;
+  return {};
+}
+
+Error openFile(std::string_view file, int flags, int* fd) {
+  std::string path;
+  if (Error err = systemPath(file, &path); !err.ok()) return err;
   do {
     *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   } while (*fd < 0 && errno == EINTR);
@@ -95,11 +102,10 @@ Error ReadRegularFile(std::string_view file, std::string* out) {
   // Opening a device can act on it (a tape rewinds, a watchdog starts), so
   // what the name leads to is looked at first; a failure to find it is
   // the one that open would report.
-  if (file.find('\0') != std::string_view::npos) {
-    return fileError("open", file, EINVAL);
-  }
+  std::string path;
+  if (Error err = systemPath(file, &path); !err.ok()) return err;
   struct stat st;
-  if (stat(std::string(file).c_str(), &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) {
     return fileError("open", file, errno);
   }
   if (Error err = notRegular(file, st); !err.ok()) return err;

@@ -14,21 +14,18 @@
 # Needs PRONIX_LIBEXEC_DIR, where imprex-gen is installed.
 
 set(_pronix_pc_dir "${PROJECT_BINARY_DIR}/pkgconfig")
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(_pronix_pc_libdir "${CMAKE_INSTALL_LIBDIR}")
-else()
-  set(_pronix_pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(_pronix_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
-else()
-  set(_pronix_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-endif()
-if(IS_ABSOLUTE "${PRONIX_LIBEXEC_DIR}")
-  set(_pronix_pc_libexec "${PRONIX_LIBEXEC_DIR}")
-else()
-  set(_pronix_pc_libexec "\${prefix}/${PRONIX_LIBEXEC_DIR}")
-endif()
+# An install folder as a .pc file names it: under ${prefix}, unless it was
+# given absolute.
+function(_pronix_pc_folder dir out)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+_pronix_pc_folder("${CMAKE_INSTALL_LIBDIR}" _pronix_pc_libdir)
+_pronix_pc_folder("${CMAKE_INSTALL_INCLUDEDIR}" _pronix_pc_includedir)
+_pronix_pc_folder("${PRONIX_LIBEXEC_DIR}" _pronix_pc_libexec)
 get_target_property(_pronix_gen_name pronix_imprex_gen OUTPUT_NAME)
 
 # The module of a link item: pronix-<exported name> for one of pronix's
