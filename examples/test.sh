@@ -55,8 +55,6 @@ run() {
   [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
 }
 
-# The versions are read by the changelog reader that configuring pronix
-# builds (changelog-version), as the build stamps them.
 made_static=
 if [[ -z $static_build ]]; then
   static_build="$work/pronix-static"
@@ -73,15 +71,17 @@ export_tree() {
     done | tar --null -T - -cf -) | tar -C "$1" -xf -
 }
 
+# The version a changelog states, read as the configure reads pronix's own
+# (a test holds that reading to the one a build unit is stamped with).
 changelog_version() {
-  "$static_build/changelog-version" "$1" || fail "changelog-version $1 failed"
+  cmake "-DCHANGELOG=$1" -P "$root/cmake/ChangelogVersion.cmake" || fail "no version in $1"
 }
 
 routes=" ${ROUTES:-static shared subdirectory fetch export plain meson} "
 want() { [[ $routes == *" $1 "* ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
-pronix_version=$(changelog_version "$root/CHANGELOG.md")
+pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
 revision='[0-9a-f]{7}'
 c1='[bcdfghjklmnpqrstvz]' c='[bcdfghjklmnpqrstvxz]' v='[aeioy]'
 long_word="^($c1$v$c$v$c$v|$v$c$v$c$v$c)[0-9] 17\.46$"

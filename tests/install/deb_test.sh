@@ -5,13 +5,13 @@
 # package its kind belongs to, the fields, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
-# Usage: deb_test.sh SOURCE_DIR WORK_DIR CHANGELOG_READER
-# CHANGELOG_READER: the changelog-version program that configuring pronix
-# builds, which reads a changelog as the build does.
+# Usage: deb_test.sh SOURCE_DIR WORK_DIR VERSION_FILE
+# VERSION_FILE: the version of CHANGELOG.md, as configuring pronix writes
+# it into the build tree.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 work=$2
-reader=$3
+version_file=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -79,7 +79,7 @@ deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
 
 # The version that -v prints comes from CHANGELOG.md; the package's from
 # debian/changelog: they must agree.
-changelog_version=$("$reader" "$src/CHANGELOG.md") || fail "$reader failed"
+changelog_version=$(<"$version_file") || fail "no $version_file"
 [ "$version" = "$changelog_version" ] ||
   fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 
