@@ -6,9 +6,7 @@
 # The flags a user or a distribution passes (CXXFLAGS, dpkg-buildflags)
 # still apply: a feature that those flags already set, on or off, is left
 # to them, since options added here come later on the command line and
-# would win.
-option(PRONIX_HARDEN "Build pronix's binaries with hardening flags" ON)
-
+# would win. PRONIX_HARDEN=OFF leaves them all out.
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
