@@ -6,8 +6,8 @@
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   system             (only when asked for) the package installed in the
 #                      system's prefix, such as Debian's libpronix-dev;
-#   add_subdirectory   this tree, with GCC and with clang, in a parent that
-#                      builds shared libraries;
+#   add_subdirectory   this tree, with GCC and with clang, Debug and Release,
+#                      in a parent that builds shared libraries;
 #   FetchContent       a local repository whose one commit is this working
 #                      tree, uncommitted changes included (no network);
 #   exported copy      the working tree's files without git, built on its
@@ -346,16 +346,21 @@ fi
 
 if want subdirectory; then
   # A parent that builds its own libraries shared: pronix's stay static,
-  # inside hello's, so that hello's install is whole.
+  # inside hello's, so that hello's install is whole. Its strict warnings
+  # stop the build at any of pronix's, unoptimised and optimised alike:
+  # some warnings only come with the optimiser's analysis.
   for compiler in g++ clang++; do
-    echo "== add_subdirectory, $compiler"
-    build_dir="$work/subdirectory-$compiler"
-    configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
-      "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
-      "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON
-    build "$build_dir"
-    check_hello "$build_dir"
-    check_parent "$build_dir"
+    for type in Debug Release; do
+      echo "== add_subdirectory, $compiler, $type"
+      build_dir="$work/subdirectory-$compiler-$type"
+      configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
+        "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
+        "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON \
+        "-DCMAKE_BUILD_TYPE=$type"
+      build "$build_dir"
+      check_hello "$build_dir"
+      check_parent "$build_dir"
+    done
   done
 fi
 
