@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -127,6 +128,22 @@ TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
     EXPECT_EQ(ParseChangelog(s, c.file).message(), c.err);
     EXPECT_EQ(s.ChangelogVersion, "old");
   }
+}
+
+// A file that claims a size no string can hold, as a sparse one can, is
+// an error value, not std::length_error; a memfd is one without using any
+// room.
+TEST_F(ParseChangelogTest, RefusesSizesNoStringCanHold) {
+  const int fd = memfd_create("huge", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0);
+  const std::string file = "/proc/self/fd/" + std::to_string(fd);
+  Imprex s{"p", "r", "old"};
+  Error err;
+  EXPECT_NO_THROW(err = ParseChangelog(s, file));
+  EXPECT_EQ(err.message(), "read " + file + ": file too large");
+  EXPECT_EQ(s.ChangelogVersion, "old");
+  close(fd);
 }
 
 // Root reads files whatever their mode, so as root the check runs in a
