@@ -214,30 +214,35 @@ double ChiSquare(const std::map<std::string, int>& counts, std::size_t cells,
 // Every word of the pool equally likely at each place, the vowel-first
 // ones too, which Word gives half the time (each of the 5 a tenth, not a
 // 23rd): the first and the last word of batches of 23 one-letter words
-// (the pool, shuffled) and the first of batches of 3 two-digit words (a
-// small part of it). The seeds are fixed: the counts are the same at
-// every run.
+// (the pool, shuffled), the first of batches of 3 two-digit words (a small
+// part of it), and the first letter and the last digit of batches of a
+// pool past 64 bits, which are drawn otherwise. The seeds are fixed: the
+// counts are the same at every run.
 TEST(UniqueWords, EveryWordIsEquallyLikelyAtEachPlace) {
   struct Case {
     Shape shape;
     std::uint64_t n;
     std::size_t place;
+    std::size_t from, length;  // the part of the word counted
+    std::size_t cells;
   };
   const Case cases[] = {
-      {Shape{1, 0}, 23, 0}, {Shape{1, 0}, 23, 22}, {Shape{0, 2}, 3, 0}};
+      {Shape{1, 0}, 23, 0, 0, 1, 23},  {Shape{1, 0}, 23, 22, 0, 1, 23},
+      {Shape{0, 2}, 3, 0, 0, 2, 100},  {Shape{1, 20}, 3, 0, 0, 1, 23},
+      {Shape{1, 20}, 3, 2, 20, 1, 10},
+  };
   std::mt19937_64 engine(20260101);
   for (const Case& c : cases) {
-    const std::size_t cells = PoolSize(c.shape);
     const int per_cell = 400;
     std::map<std::string, int> counts;
-    for (std::size_t i = 0; i < cells * per_cell; ++i) {
+    for (std::size_t i = 0; i < c.cells * per_cell; ++i) {
       std::vector<std::string> words;
       ASSERT_TRUE(UniqueWords(c.shape, c.n, engine, &words).ok());
-      ++counts[words[c.place]];
+      ++counts[words[c.place].substr(c.from, c.length)];
     }
-    EXPECT_EQ(counts.size(), cells);
-    EXPECT_LT(ChiSquare(counts, cells, per_cell),
-              ChiSquareLimit(static_cast<double>(cells - 1)))
+    EXPECT_EQ(counts.size(), c.cells);
+    EXPECT_LT(ChiSquare(counts, c.cells, per_cell),
+              ChiSquareLimit(static_cast<double>(c.cells - 1)))
         << c.shape.letters << " " << c.shape.digits << " place " << c.place;
   }
 }

@@ -213,7 +213,10 @@ TEST(RandomSource, ForkWhileAnotherThreadDrawsLeavesTheLockFree) {
         },
         std::chrono::seconds(10));
     const harness::Result r = p.Wait();
-    EXPECT_EQ(r.status, 0) << "child " << child << (r.timed_out ? " hung" : "");
+    if (r.status != 0) {
+      ADD_FAILURE() << "child " << child << (r.timed_out ? " hung" : " failed");
+      break;
+    }
   }
   stop = true;
   drawer.join();

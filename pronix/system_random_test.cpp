@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <random>
 #include <set>
 #include <string>
@@ -79,10 +80,17 @@ bool AllDistinct(std::vector<std::uint64_t> values) {
   return std::adjacent_find(values.begin(), values.end()) == values.end();
 }
 
-// Runs body on a thread of its own, which starts with no buffer.
+// Runs body on a thread of its own, which starts with no buffer; an
+// exception that it lets out fails the test.
 template <typename F>
 void OnNewThread(F body) {
-  std::thread(body).join();
+  std::thread([&body] {
+    try {
+      body();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "exception: " << e.what();
+    }
+  }).join();
 }
 
 // Restores the stand-ins' behaviour that a test changes.

@@ -39,4 +39,6 @@ if ! cmp -s "$build/libc++.txt" "$build/libstdc++.txt"; then
   fail "libc++ and libstdc++ give different words"
 fi
 echo "libc++ and libstdc++ agree on $(wc -l <"$build/libc++.txt") lines of seeded words; the first:"
-head -n 1 "$build/libc++.txt"
+for lib in libstdc++ libc++; do
+  printf '%-10s %s\n' "$lib:" "$(head -n 1 "$build/$lib.txt")"
+done
