@@ -162,11 +162,11 @@ BENCHMARK(BM_UniqueWords)
     ->Unit(benchmark::kMillisecond);
 
 // The six draws of a default consonant-first word from the same engine,
-// unbiased as Word draws them. Word is measured against this.
+// by pronix's draw, as Word draws them. Word is measured against this.
 void BM_EngineDrawsOfDefaultWord(benchmark::State& state) {
   std::mt19937_64 engine(1);
   auto draw = [&engine](std::uint64_t n) {
-    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(engine);
+    return pronix::internal::Uniform(n, engine);
   };
   for (auto _ : state) {
     benchmark::DoNotOptimize(draw(2));

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "pronix/pronix.hpp"
 #include "testing/process.hpp"
+#include "testing/together.hpp"
 
 namespace pronix {
 namespace {
@@ -85,18 +87,11 @@ TEST(RandomSource, DrawsFromSeveralThreadsShareOneSequence) {
   ASSERT_EQ(std::adjacent_find(want.begin(), want.end()), want.end());
 
   Seed(99);
-  std::vector<std::vector<std::uint64_t>> drawn(kThreads);
-  std::atomic<int> ready{0};
-  std::vector<std::thread> threads;
-  for (auto& mine : drawn) {
-    threads.emplace_back([&] {
-      // All start together, so that their draws interleave.
-      ++ready;
-      while (ready < kThreads) std::this_thread::yield();
-      for (int i = 0; i < kPerThread; ++i) mine.push_back(Draw(kBound));
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  const auto drawn = harness::Together(kThreads, [](std::size_t) {
+    std::vector<std::uint64_t> mine;
+    for (int i = 0; i < kPerThread; ++i) mine.push_back(Draw(kBound));
+    return mine;
+  });
 
   std::vector<std::uint64_t> got;
   for (const auto& mine : drawn)

@@ -21,6 +21,7 @@
 
 #include "pronix/pronix.hpp"
 #include "testing/process.hpp"
+#include "testing/together.hpp"
 
 // The system calls that SystemRandom makes, as this test program sees
 // them: its own getrandom and madvise stand in for the C library's, count
@@ -178,18 +179,8 @@ TEST_F(SystemRandomTest, WithoutWipeOnForkEveryValueIsReadOnItsOwn) {
 // Values drawn by several threads at once, each from its own buffer: none
 // is handed to two of them, and each thread's buffer is its own.
 TEST_F(SystemRandomTest, ThreadsDrawAtOnce) {
-  constexpr int kThreads = 4;
-  std::vector<std::vector<std::uint64_t>> drawn(kThreads);
-  std::atomic<int> ready{0};
-  std::vector<std::thread> threads;
-  for (auto& mine : drawn) {
-    threads.emplace_back([&] {
-      ++ready;
-      while (ready < kThreads) std::this_thread::yield();
-      mine = Values(5000);
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  const auto drawn =
+      harness::Together(4, [](std::size_t) { return Values(5000); });
   std::vector<std::uint64_t> all;
   for (const auto& mine : drawn)
     all.insert(all.end(), mine.begin(), mine.end());
