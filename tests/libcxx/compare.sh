@@ -28,8 +28,9 @@ for lib in libc++ libstdc++; do
     libc++) want='libc\+\+\.so' other='libstdc\+\+\.so' ;;
     libstdc++) want='libstdc\+\+\.so' other='libc\+\+\.so' ;;
   esac
-  grep -Eq "$want" <<<"$needed" && ! grep -Eq "$other" <<<"$needed" ||
+  if ! grep -Eq "$want" <<<"$needed" || grep -Eq "$other" <<<"$needed"; then
     fail "seeded_words built for $lib links: $needed"
+  fi
   "$dir/seeded_words" >"$build/$lib.txt" ||
     fail "seeded_words built for $lib failed"
 done
