@@ -1,6 +1,5 @@
 // The pool of a shape: how many words it has, and batches of distinct
 // words drawn from it without replacement.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,7 @@
 
 #include "pronix/internal.hpp"
 #include "pronix/pronix.hpp"
+#include "testing/chi_square.hpp"
 #include "testing/expect.hpp"
 
 namespace pronix {
@@ -192,25 +192,6 @@ TEST(UniqueWords, ABatchTooLargeForMemoryThrowsBadAlloc) {
   }
 }
 
-// The 0.1% point of the chi-square distribution with df degrees of
-// freedom (Wilson and Hilferty's approximation).
-double ChiSquareLimit(double df) {
-  const double z = 3.09;
-  const double a = 2 / (9 * df);
-  return df * std::pow(1 - a + z * std::sqrt(a), 3);
-}
-
-double ChiSquare(const std::map<std::string, int>& counts, std::size_t cells,
-                 double expected) {
-  double sum = 0;
-  for (const auto& [word, count] : counts) {
-    sum += (count - expected) * (count - expected) / expected;
-  }
-  // The cells that never came up.
-  sum += static_cast<double>(cells - counts.size()) * expected;
-  return sum;
-}
-
 // Every word of the pool equally likely at each place, the vowel-first
 // ones too, which Word gives half the time (each of the 5 a tenth, not a
 // 23rd): the first and the last word of batches of 23 one-letter words
@@ -234,15 +215,16 @@ TEST(UniqueWords, EveryWordIsEquallyLikelyAtEachPlace) {
   std::mt19937_64 engine(20260101);
   for (const Case& c : cases) {
     const int per_cell = 400;
-    std::map<std::string, int> counts;
+    std::map<std::string, long> counts;
     for (std::size_t i = 0; i < c.cells * per_cell; ++i) {
       std::vector<std::string> words;
       ASSERT_TRUE(UniqueWords(c.shape, c.n, engine, &words).ok());
       ++counts[words[c.place].substr(c.from, c.length)];
     }
-    EXPECT_EQ(counts.size(), c.cells);
-    EXPECT_LT(ChiSquare(counts, c.cells, per_cell),
-              ChiSquareLimit(static_cast<double>(c.cells - 1)))
+    ASSERT_EQ(counts.size(), c.cells);
+    std::vector<long> cells;
+    for (const auto& [part, count] : counts) cells.push_back(count);
+    EXPECT_LT(harness::ChiSquare(cells), harness::ChiSquareLimit(c.cells))
         << c.shape.letters << " " << c.shape.digits << " place " << c.place;
   }
 }

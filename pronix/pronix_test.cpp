@@ -14,6 +14,7 @@
 
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
+#include "testing/chi_square.hpp"
 #include "testing/expect.hpp"
 
 namespace pronix {
@@ -320,28 +321,6 @@ struct Die {
   std::mt19937_64 engine{17};
 };
 
-// The 0.1% point of the chi-square distribution with df degrees of
-// freedom (Wilson and Hilferty's approximation).
-double ChiSquareLimit(double df) {
-  const double z = 3.09;
-  const double a = 2 / (9 * df);
-  return df * std::pow(1 - a + z * std::sqrt(a), 3);
-}
-
-// Chi-square of counts against equal expected counts.
-double ChiSquare(const std::vector<long>& counts) {
-  long total = 0;
-  for (const long c : counts) total += c;
-  const double expected =
-      static_cast<double>(total) / static_cast<double>(counts.size());
-  double sum = 0;
-  for (const long c : counts) {
-    sum += (static_cast<double>(c) - expected) *
-           (static_cast<double>(c) - expected) / expected;
-  }
-  return sum;
-}
-
 // The draws of engine over 0 to n - 1, put into cells by cell(k); the
 // chi-square of the cells' counts stays below its 0.1% point. The seeds
 // are fixed, so each case gives the same counts at every run.
@@ -354,7 +333,7 @@ void ExpectUniform(E engine, std::uint64_t n, std::size_t cells, Cell cell,
     ASSERT_LT(k, n) << what;
     ++counts[cell(k)];
   }
-  EXPECT_LT(ChiSquare(counts), ChiSquareLimit(static_cast<double>(cells - 1)))
+  EXPECT_LT(harness::ChiSquare(counts), harness::ChiSquareLimit(cells))
       << what << ", bound " << n;
 }
 
@@ -467,7 +446,7 @@ TEST(Word, DrawsEachCharacterUniformly) {
       ++counts[vf][p][static_cast<unsigned char>(w[p])];
     }
   }
-  EXPECT_LT(ChiSquare({coin[0], coin[1]}), ChiSquareLimit(1));
+  EXPECT_LT(harness::ChiSquare({coin[0], coin[1]}), harness::ChiSquareLimit(2));
   for (int vf = 0; vf < 2; ++vf) {
     for (int p = 0; p < 8; ++p) {
       const std::string_view alphabet =
@@ -476,8 +455,8 @@ TEST(Word, DrawsEachCharacterUniformly) {
       for (const char c : alphabet) {
         cells.push_back(counts[vf][p][static_cast<unsigned char>(c)]);
       }
-      EXPECT_LT(ChiSquare(cells),
-                ChiSquareLimit(static_cast<double>(cells.size() - 1)))
+      EXPECT_LT(harness::ChiSquare(cells),
+                harness::ChiSquareLimit(cells.size()))
           << "vowel first " << vf << " place " << p;
     }
   }
