@@ -79,8 +79,6 @@ Error openFile(const std::string& path, std::string_view name, int flags,
 
 }  // namespace
 
-std::string AsGiven(std::string_view name) { return std::string(name); }
-
 Error ReadFile(std::string_view file, std::string* out) {
   std::string path;
   if (Error err = systemPath(file, file, &path); !err.ok()) return err;
@@ -111,7 +109,7 @@ Error notRegular(std::string_view name, const struct stat& st) {
 }  // namespace
 
 Error ReadRegularFile(std::string_view file, std::string* out, ShowName show) {
-  const std::string name = show(file);
+  const std::string name = show != nullptr ? show(file) : std::string(file);
   // Opening a device can act on it (a tape rewinds, a watchdog starts), so
   // what the name leads to is looked at first; a failure to find it is
   // the one that open would report.

@@ -9,10 +9,9 @@
 
 namespace pronix::base {
 
-// How a caller's messages show a file's name: AsGiven, or for a tool
-// whose names may hold control characters, Quote.
+// How a caller's messages show a file's name, such as Quote for a tool
+// whose names may hold control characters; null shows it as it is.
 using ShowName = std::string (*)(std::string_view name);
-PRONIX_INTERNAL std::string AsGiven(std::string_view name);
 
 // Reads the whole file, however large, into *out; the file is opened
 // close-on-exec, so a program started meanwhile does not inherit it.
@@ -28,7 +27,7 @@ PRONIX_INTERNAL Error ReadFile(std::string_view file, std::string* out);
 // "read FILE: not a regular file", a directory with "read FILE: is a
 // directory"; a link is followed. FILE is the name as show gives it.
 PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out,
-                                      ShowName show = &AsGiven);
+                                      ShowName show = nullptr);
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".

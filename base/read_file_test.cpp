@@ -30,27 +30,8 @@ namespace {
 
 class ReadFileTest : public ::testing::Test {
  protected:
-  // Makes a FIFO in the folder.
-  std::string Fifo(const std::string& name) {
-    const std::string path = tmp_.Path(name);
-    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-    return path;
-  }
-
   harness::TempDir tmp_;
 };
-
-// A child that writes content into the FIFO at path; if nothing opens the
-// FIFO to read it, it is killed at its time limit.
-std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
-                                             const std::string& content) {
-  return std::make_unique<harness::Process>(
-      [&] {
-        std::ofstream(path, std::ios::binary) << content;
-        return 0;
-      },
-      std::chrono::seconds(20));
-}
 
 // Larger than any first guess at the size, and through a FIFO, whose size
 // is not known in advance.
@@ -61,8 +42,8 @@ TEST_F(ReadFileTest, ReadsWholeFilesOfAnySize) {
   EXPECT_EQ(ReadFile(tmp_.Write("big", content), &got), Error());
   EXPECT_TRUE(got == content) << got.size() << " bytes";
 
-  const std::string fifo = Fifo("fifo");
-  const auto writer = FifoWriter(fifo, content);
+  const std::string fifo = tmp_.Fifo("fifo");
+  const auto writer = harness::WriteToFifo(fifo, content);
   std::string piped;
   const Error err = ReadFile(fifo, &piped);
   if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
@@ -85,7 +66,7 @@ bool Sleeping(pid_t pid) {
 // writer sends it once the reader sleeps, and writes a good while later,
 // so that the signal lands first.
 TEST_F(ReadFileTest, ReadsOnAfterASignal) {
-  const std::string fifo = Fifo("fifo");
+  const std::string fifo = tmp_.Fifo("fifo");
   struct sigaction on = {}, old = {};
   on.sa_handler = [](int) {};
   sigemptyset(&on.sa_mask);
@@ -251,7 +232,7 @@ std::string Target(const std::string& fd) {
 // A program started while a read waits hands on no descriptor of the
 // file: ls lists what it inherited, once the FIFO is open in the reader.
 TEST_F(ReadFileTest, OpensCloseOnExec) {
-  const std::string fifo = Fifo("fifo");
+  const std::string fifo = tmp_.Fifo("fifo");
   std::string got;
   Error err;
   std::thread reader([&] { err = ReadFile(fifo, &got); });

@@ -115,8 +115,11 @@ TemporarySuffix SetTemporarySuffixForTesting(TemporarySuffix suffix) {
 // The names are taken relative to the folder, so that any path the
 // system takes works.
 Error ReplaceFile(std::string_view path_view, std::string_view text,
-                  ShowName show) {
+                  ShowName show_name) {
   const std::string path(path_view);
+  const auto show = [show_name](const std::string& name) {
+    return show_name != nullptr ? show_name(name) : name;
+  };
   const std::size_t slash = path.rfind('/');
   const std::string shown =
       slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -36,7 +36,7 @@ namespace pronix::base {
 // file" for what rename must not replace). PATH and TEMP are the names as
 // show gives them.
 PRONIX_INTERNAL Error ReplaceFile(std::string_view path, std::string_view text,
-                                  ShowName show = &AsGiven);
+                                  ShowName show = nullptr);
 
 // For tests: has the six characters after the dot of a temporary name
 // come from suffix in place of the random source, which null restores.

@@ -20,17 +20,8 @@
 namespace pronix::base {
 namespace {
 
+using harness::Names;
 using harness::ReadFile;
-
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class ReplaceFileTest : public ::testing::Test {
  protected:

@@ -37,6 +37,7 @@
 
 namespace {
 
+using harness::Names;
 using harness::ReadFile;
 using harness::Result;
 
@@ -77,6 +78,22 @@ class Spawner : public ::testing::Test {
   }
 
   std::string Output() const { return dir_ + "/build_imprex.cpp"; }
+
+  // imprex-gen's arguments with file for option, --changelog or
+  // --revision-file, and a good value for the other input.
+  std::vector<std::string> Reading(const std::string& option,
+                                   const std::string& file) {
+    std::vector<std::string> args = {
+        IMPREX_GEN_BINARY, "--package", "main", "--output",
+        Output(),          option,      file};
+    if (option == "--changelog") {
+      args.insert(args.end(), {"--revision", "0abc123"});
+    } else {
+      args.insert(args.end(),
+                  {"--changelog", Write("CHANGELOG.md", "## [1.0]\n")});
+    }
+    return args;
+  }
 
   harness::TempDir tmp_;
   const std::string dir_ = tmp_.path();
@@ -238,16 +255,6 @@ TEST_F(ImprexGen, ManualPageDescribesEveryOption) {
     EXPECT_NE(synopsis_text.find(roff), std::string::npos)
         << "--" << name << " is not in the SYNOPSIS";
   }
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The generated unit for a revision and version, as WritesTheUnit shows it.
@@ -530,17 +537,8 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0) << std::strerror(errno);
   close(fd);
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
   for (const std::string option : {"--changelog", "--revision-file"}) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          option,      big};
-    if (option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(), {"--changelog", changelog});
-    }
-    harness::Command c = Command(args);
+    harness::Command c = Command(Reading(option, big));
     constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
     c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
     const Result r = harness::Run(c);
@@ -608,7 +606,6 @@ TEST_F(ImprexGen, UnitHasTheModeTheUmaskLeaves) {
 // A FIFO would be waited on for ever and /dev/zero read until memory runs
 // out: what is not a regular file is refused at once.
 TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
@@ -628,15 +625,7 @@ TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
        "open \"" + dir_ + "/none\": no such file or directory"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          c.option,    c.file};
-    if (c.option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(), {"--changelog", changelog});
-    }
-    const Result r = Run(args);
+    const Result r = Run(Reading(c.option, c.file));
     EXPECT_EQ(r.status, 1) << c.option << " " << c.file;
     EXPECT_EQ(r.err, "imprex-gen: " + c.err + "\n");
     EXPECT_FALSE(Exists(Output())) << c.option << " " << c.file;
@@ -796,17 +785,8 @@ TEST_F(ImprexGen, RefusesInputsPastWhatAStringHolds) {
   ASSERT_EQ(ftruncate(fd, INT64_MAX), 0) << std::strerror(errno);
   const std::string huge =
       "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
   for (const std::string option : {"--changelog", "--revision-file"}) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          option,      huge};
-    if (option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(), {"--changelog", changelog});
-    }
-    const Result r = Run(args);
+    const Result r = Run(Reading(option, huge));
     EXPECT_EQ(r.signal, 0) << option;
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "imprex-gen: read \"" + huge + "\": file too large\n")
