@@ -17,7 +17,8 @@ include(CMakePackageConfigHelpers)
 set(PRONIX_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/pronix")
 set(PRONIX_LIBEXEC_DIR "${CMAKE_INSTALL_LIBEXECDIR}/pronix")
 get_property(_pronix_libraries GLOBAL PROPERTY PRONIX_LIBRARIES)
-
+# First, so that an install it refuses leaves nothing behind.
+include(cmake/PronixPkgConfig.cmake)
 # In a shared build the installed programs and libraries find the installed
 # libraries relative to themselves, wherever the prefix is. The path runs
 # between the full folders, since any of them may be given absolute.
@@ -80,5 +81,3 @@ install(FILES
   imprex/ImprexBuildUnit.cmake
   imprex/revision.cmake
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
-
-include(cmake/PronixPkgConfig.cmake)

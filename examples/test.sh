@@ -63,13 +63,7 @@ if [[ -z $static_build ]]; then
 fi
 # export_tree DIR: the working tree's files, tracked or new but not
 # ignored, as they stand now, copied into DIR.
-export_tree() {
-  mkdir -p "$1"
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do
-      [[ -e $f ]] && printf '%s\0' "$f"
-    done | tar --null -T - -cf -) | tar -C "$1" -xf -
-}
+export_tree() { "$root/testing/copy_tree.sh" "$root" "$1"; }
 
 # The version a changelog states, read as the configure reads pronix's own
 # (a test holds that reading to the one a build unit is stamped with).
@@ -83,9 +77,15 @@ want() { [[ $routes == *" $1 "* ]]; }
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
 pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
 revision='[0-9a-f]{7}'
-c1='[bcdfghjklmnpqrstvz]' c='[bcdfghjklmnpqrstvxz]' v='[aeioy]'
+# A word of the default shape, and the letters of a longer one (six letters,
+# one digit) from the same pattern: the first consonant, a vowel, a later
+# consonant.
+default_word=$(<"$root/testing/default_word.ere")
+[[ $default_word =~ ^\((\[[a-z]+\])(\[[a-z]+\])(\[[a-z]+\])\| ]] ||
+  fail "testing/default_word.ere does not start with three letter classes: $default_word"
+c1=${BASH_REMATCH[1]} v=${BASH_REMATCH[2]} c=${BASH_REMATCH[3]}
+default_word="^$default_word$"
 long_word="^($c1$v$c$v$c$v|$v$c$v$c$v$c)[0-9] 17\.46$"
-default_word="^$(<"$root/testing/default_word.ere")$"
 
 # check_version PROGRAM VERSION: -v prints VERSION, -vv VERSION-REVISION.
 check_version() {

@@ -30,12 +30,7 @@ done
 # A clone of the tree with the working copy of every tracked file, so that
 # a change not yet committed is tested too. Where the tree cannot be cloned
 # (a shallow checkout), the files alone, and the revision is the fallback.
-copy() {
-  git clone -q --no-hardlinks "$src" "$1" 2>/dev/null || mkdir -p "$1"
-  (cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
-    [ -e "$f" ] && printf '%s\0' "$f"
-  done | tar --null -T - -cf -) | tar -C "$1" -xf -
-}
+copy() { "$src/testing/copy_tree.sh" --clone "$src" "$1"; }
 
 # Builds the packages in a copy at $1; they land beside it.
 build() {

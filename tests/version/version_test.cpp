@@ -66,6 +66,17 @@ TEST(BuildVersion, TheConfigureTheReaderAndTheCommandAgree) {
       << read.version << " after " << project;
 }
 
+// The Debian package states its version in debian/changelog, as Debian's
+// tools want it; -v prints CHANGELOG.md's. A release changes both.
+TEST(BuildVersion, TheDebianPackageStatesTheSameVersion) {
+  const std::string parse = PRONIX_DPKG_PARSECHANGELOG;
+  if (parse.empty()) GTEST_SKIP() << "no dpkg-parsechangelog (dpkg-dev)";
+  const harness::Result r = harness::Run(
+      harness::Args(parse, {"-l", PRONIX_DEBIAN_CHANGELOG, "-S", "Version"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ReadByReader(PRONIX_CHANGELOG).version + "\n");
+}
+
 TEST(BuildVersion, CMakeReadsAChangelogAsTheReaderDoes) {
   struct Case {
     std::string text;
