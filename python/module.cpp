@@ -76,10 +76,16 @@ std::optional<std::uint64_t> NonNegative(const Int& i, const char* name,
     throw py::value_error(std::string(name) + " must be 0 or more, not " +
                           Repr(i));
   }
-  if (overflow > 0 || static_cast<unsigned long long>(v) > max) {
-    return std::nullopt;
+  unsigned long long u = static_cast<unsigned long long>(v);
+  if (overflow > 0) {
+    u = PyLong_AsUnsignedLongLong(i.value.ptr());
+    if (PyErr_Occurred()) {  // 2**64 or more
+      PyErr_Clear();
+      return std::nullopt;
+    }
   }
-  return static_cast<std::uint64_t>(v);
+  if (u > max) return std::nullopt;
+  return static_cast<std::uint64_t>(u);
 }
 
 using Letters = decltype(Shape::letters);
@@ -116,11 +122,9 @@ Shape CountedShape(const Int& letters, const Int& digits) {
                  " is more than a shape holds, " + std::to_string(kMaxDigits));
 }
 
-// The engine of words drawn without a seed: the system's random source.
-using SystemEngine = std::random_device;
-
+// n words of Word's, all from one engine.
 template <typename G>
-std::vector<std::string> Batch(std::size_t n, Shape shape, G& engine) {
+std::vector<std::string> Batch(std::size_t n, Shape shape, G&& engine) {
   std::vector<std::string> out;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) out.push_back(Word(shape, engine));
@@ -146,15 +150,13 @@ std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
 py::str PyWord(const Int& letters, const Int& digits) {
   const Shape shape = WordShape(letters, digits);
   try {
-    SystemEngine engine;
-    const std::string w = Word(shape, engine);
+    const std::string w = Word(shape, SystemRandom{});
     return py::str(w.data(), w.size());
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  Raise(PyExc_MemoryError,
-        "a word of " + Repr(letters) + " letters and " + Repr(digits) +
-            " digits does not fit in memory");
+  Raise(PyExc_MemoryError, "a word of " + Repr(letters) + " letters and " +
+                               Repr(digits) + " digits does not fit in memory");
 }
 
 py::list PyWords(const Int& n, const Int& letters, const Int& digits,
@@ -162,7 +164,8 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
   const std::optional<std::uint64_t> count = NonNegative(
       n, "n",
       static_cast<std::uint64_t>(std::numeric_limits<Py_ssize_t>::max()));
-  if (!count) Raise(PyExc_MemoryError, "n=" + Repr(n) + " words do not fit in memory");
+  if (!count)
+    Raise(PyExc_MemoryError, "n=" + Repr(n) + " words do not fit in memory");
   const Shape shape = WordShape(letters, digits);
   std::optional<std::uint64_t> s;
   if (seed) {
@@ -171,19 +174,19 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
       throw py::value_error("seed must be below 2**64, not " + Repr(*seed));
     }
   }
-  if (unique) {
-    throw py::value_error("unique=True is not available yet");
-  }
   std::vector<std::string> words;
+  base::Error error;
   try {
     py::gil_scoped_release release;
     const auto size = static_cast<std::size_t>(*count);
-    if (s) {
-      std::mt19937_64 engine(*s);
-      words = Batch(size, shape, engine);
+    if (unique && s) {
+      error = UniqueWords(shape, *count, std::mt19937_64(*s), &words);
+    } else if (unique) {
+      error = UniqueWords(shape, *count, SystemRandom{}, &words);
+    } else if (s) {
+      words = Batch(size, shape, std::mt19937_64(*s));
     } else {
-      SystemEngine engine;
-      words = Batch(size, shape, engine);
+      words = Batch(size, shape, SystemRandom{});
     }
   } catch (const std::bad_alloc&) {
     Raise(PyExc_MemoryError,
@@ -192,7 +195,12 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
     Raise(PyExc_MemoryError,
           Describe(*count, letters, digits) + " do not fit in memory");
   }
+  if (!error.ok()) throw py::value_error(error.message());
   return ToList(words);
+}
+
+std::uint64_t PyPoolSize(const Int& letters, const Int& digits) {
+  return PoolSize(CountedShape(letters, digits));
 }
 
 double PyEntropyBits(const Int& letters, const Int& digits) {
@@ -209,38 +217,52 @@ PYBIND11_MODULE(_pronix, m) {
   m.attr("__version__") = PRONIX_PYTHON_VERSION;
 
   m.def("word", &PyWord, py::arg("letters") = 3, py::arg("digits") = 2,
-        R"(One word of the shape, from the system's random source.
+        R"(One word of the shape from the system's random source (getrandom).
 
-Letters and consonants alternate, starting with either at random, then come
-the digits: word() gives such words as "kaz42" or "ovi07". Letters past 6
-give 6; no digits give a word of letters alone.
+The letters alternate between consonants and vowels, starting with either
+by a coin toss; the digits follow: "kaz42", "ovi07". Letters past 6 give 6;
+digits=0 gives letters alone.
 
 Raises ValueError for a negative count, MemoryError for a word too long
-for memory, and TypeError for a count that is not an int.)");
+for memory, TypeError for a count that is not an int.)");
 
   m.def("words", &PyWords, py::arg("n"), py::arg("letters") = 3,
         py::arg("digits") = 2, py::kw_only(),
         py::arg("unique").noconvert() = false, py::arg("seed") = py::none(),
         R"(A list of n words of the shape.
 
-Without a seed the words come from the system's random source. With
-seed=S (0 <= S < 2**64) they are exactly the words that the C++ library's
-pronix::Word(shape, engine) gives when called n times on one
-std::mt19937_64 engine(S), on any platform and with any standard library.
+Without a seed the words come from the system's random source (getrandom),
+as word() makes them. With seed=S (0 <= S < 2**64) they are exactly the
+words that the C++ library's pronix::Word(shape, engine) gives when called
+n times on one std::mt19937_64 engine(S), on every platform and with every
+standard library: the same seed gives the same list.
 
-unique=True gives n distinct words, and raises ValueError when the shape
-has fewer than n (see pool_size).
+unique=True gives n distinct words in random order, each of the shape's
+pool_size() words as likely as any other, and raises ValueError, naming
+the pool size, when the shape has fewer than n. With a seed, that batch
+is the one the C++ library's pronix::UniqueWords(shape, n, engine) makes
+on std::mt19937_64 engine(S) (not the words of unique=False).
 
 Raises ValueError for a negative count or a seed out of range, MemoryError
-for a batch too large for memory, and TypeError for a count or seed that
-is not an int. The words are made without holding the GIL, so that other
-threads run meanwhile and may call pronix themselves.)");
+for a batch too large for memory, TypeError for a count or seed that is
+not an int, or a unique that is not a bool. The words are made without
+the GIL held: other threads run meanwhile, and may call pronix too.)");
+
+  m.def("pool_size", &PyPoolSize, py::arg("letters") = 3, py::arg("digits") = 2,
+        R"(The number of distinct words of the shape: 218500 for the default,
+1669625 for letters=6, digits=0, 10**d for letters=0, digits=d, and 1 (the
+empty word) for letters=0, digits=0. Saturates at 2**64 - 1, as the C++
+library's pronix::PoolSize does.
+
+Raises ValueError for a negative count, OverflowError for more digits than
+a shape holds, TypeError for a count that is not an int.)");
 
   m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = 3,
         py::arg("digits") = 2,
-        R"(The Shannon entropy, in bits, of one word of the shape drawn
-without a seed: 17.46 for the default shape, 20.67 for letters=6, digits=0.
+        R"(The Shannon entropy, in bits, of one word of the shape as word() and
+words() make them: 17.46 for the default shape, 20.67 for letters=6,
+digits=0. A word of words(unique=True) carries log2(pool_size()) bits.
 
 Raises ValueError for a negative count, OverflowError for more digits than
-a shape holds, and TypeError for a count that is not an int.)");
+a shape holds, TypeError for a count that is not an int.)");
 }

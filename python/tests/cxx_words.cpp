@@ -3,7 +3,11 @@
 // package's as-installed test.
 //
 // Usage: cxx_words words N LETTERS DIGITS SEED   N words, one per line, of
-//                                                 Word on one engine(SEED)
+//                                                 Word on one
+//                                                 std::mt19937_64(SEED)
+//        cxx_words unique N LETTERS DIGITS SEED  UniqueWords on one, or
+//                                                 its message and status 1
+//        cxx_words pool LETTERS DIGITS            PoolSize
 //        cxx_words entropy LETTERS DIGITS         EntropyBits, exactly
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pronix/pronix.hpp"
 
@@ -20,8 +25,8 @@ std::uint64_t Number(const char* s) { return std::strtoull(s, nullptr, 10); }
 
 int Usage() {
   std::fputs(
-      "usage: cxx_words words N LETTERS DIGITS SEED | entropy LETTERS "
-      "DIGITS\n",
+      "usage: cxx_words words|unique N LETTERS DIGITS SEED\n"
+      "       cxx_words pool|entropy LETTERS DIGITS\n",
       stderr);
   return 2;
 }
@@ -37,6 +42,24 @@ int main(int argc, char** argv) {
     for (std::uint64_t i = 0, n = Number(argv[2]); i < n; ++i) {
       std::printf("%s\n", pronix::Word(shape, engine).c_str());
     }
+    return 0;
+  }
+  if (what == "unique" && argc == 6) {
+    const pronix::Shape shape{std::atoi(argv[3]), std::atoi(argv[4])};
+    std::vector<std::string> words;
+    const pronix::base::Error error = pronix::UniqueWords(
+        shape, Number(argv[2]), std::mt19937_64(Number(argv[5])), &words);
+    if (!error.ok()) {
+      std::printf("%s\n", error.message().c_str());
+      return 1;
+    }
+    for (const std::string& w : words) std::printf("%s\n", w.c_str());
+    return 0;
+  }
+  if (what == "pool" && argc == 4) {
+    const pronix::Shape shape{std::atoi(argv[2]), std::atoi(argv[3])};
+    std::printf("%llu\n",
+                static_cast<unsigned long long>(pronix::PoolSize(shape)));
     return 0;
   }
   if (what == "entropy" && argc == 4) {

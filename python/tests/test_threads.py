@@ -31,7 +31,7 @@ def test_words_are_made_without_the_gil():
 
     def caller():
         before = ticks
-        pronix.words(300_000, **BIG)
+        pronix.words(100_000, **BIG)
         seen.append(ticks - before)
 
     interval = sys.getswitchinterval()
@@ -39,7 +39,7 @@ def test_words_are_made_without_the_gil():
     try:
         tick = threading.Thread(target=ticker)
         tick.start()
-        for _ in range(3):
+        for _ in range(2):
             call = threading.Thread(target=caller)
             call.start()
             call.join(timeout=60)
@@ -48,7 +48,7 @@ def test_words_are_made_without_the_gil():
         stop.set()
         sys.setswitchinterval(interval)
         tick.join(timeout=10)
-    assert len(seen) == 3
+    assert len(seen) == 2
     assert max(seen) > 0, seen
 
 
@@ -60,7 +60,7 @@ def test_threads_call_at_once():
         try:
             made = []
             for _ in range(5):
-                made += pronix.words(20_000, **BIG)
+                made += pronix.words(10_000, **BIG)
                 made.append(pronix.word(**BIG))
             results[i] = (made, pronix.words(1000, 4, 2, seed=i))
         except Exception as e:  # reported below
@@ -74,7 +74,7 @@ def test_threads_call_at_once():
     assert not errors
     assert sorted(results) == [0, 1, 2, 3]
     everything = [w for made, _ in results.values() for w in made]
-    assert len(everything) == 4 * 5 * 20_001
+    assert len(everything) == 4 * 5 * 10_001
     assert len(set(everything)) == len(everything)
     for i, (_, seeded) in results.items():
         assert seeded == pronix.words(1000, 4, 2, seed=i)

@@ -98,3 +98,57 @@ def test_entropy_bits_of_known_shapes():
     assert round(pronix.entropy_bits(6, 0), 2) == 20.67
     assert pronix.entropy_bits(0, 0) == 0
     assert math.isclose(pronix.entropy_bits(0, 3), 3 * math.log2(10))
+
+
+@pytest.mark.parametrize(
+    "letters, digits, pool",
+    [(3, 2, 218_500), (6, 0, 1_669_625), (0, 0, 1), (0, 1, 10), (0, 7, 10**7), (9, 0, 1_669_625)],
+)
+def test_pool_size_of_known_shapes(letters, digits, pool):
+    assert pronix.pool_size(letters, digits) == pool
+
+
+@pytest.mark.parametrize(
+    "letters, digits", [(1, 0), (2, 3), (4, 1), (5, 0), (6, 13), (6, 14), (6, 30), (0, 19), (0, 20), (10**9, 1)]
+)
+def test_pool_size_is_that_of_the_cxx_library(cxx, letters, digits):
+    (expected,) = cxx("pool", min(letters, 6), digits)
+    assert pronix.pool_size(letters, digits) == int(expected)
+
+
+def test_pool_size_saturates():
+    assert pronix.pool_size(0, 19) == 10**19
+    assert pronix.pool_size(0, 20) == 2**64 - 1
+    assert pronix.pool_size(6, 2**31 - 1) == 2**64 - 1
+
+
+@pytest.mark.parametrize("letters, digits", [(0, 1), (1, 0), (2, 0), (0, 3), (3, 2)])
+def test_unique_takes_the_whole_pool(letters, digits):
+    pool = pronix.pool_size(letters, digits)
+    for seed in (None, 3):
+        made = pronix.words(pool, letters, digits, unique=True, seed=seed)
+        assert len(made) == len(set(made)) == pool
+        pattern = shape_pattern(letters, digits)
+        assert all(pattern.fullmatch(w) for w in made)
+
+
+def test_unique_batches_are_distinct_and_random():
+    made = pronix.words(5000, unique=True)
+    assert len(set(made)) == 5000
+    assert made != pronix.words(5000, unique=True)
+    assert pronix.words(0, unique=True) == []
+
+
+@pytest.mark.parametrize("n, letters, digits, seed", [(1, 0, 1, 0), (10, 0, 1, 5), (50, 3, 2, 2**64 - 1), (40, 6, 4, 77)])
+def test_seeded_unique_words_are_those_of_the_cxx_library(cxx, n, letters, digits, seed):
+    expected = cxx("unique", n, letters, digits, seed)
+    assert pronix.words(n, letters, digits, unique=True, seed=seed) == expected
+
+
+@pytest.mark.parametrize("n, letters, digits", [(11, 0, 1), (2, 0, 0), (218_501, 3, 2), (2**62, 6, 2)])
+def test_unique_past_the_pool_names_the_pool(n, letters, digits):
+    pool = pronix.pool_size(letters, digits)
+    with pytest.raises(ValueError, match=f"the pool holds {pool}$"):
+        pronix.words(n, letters, digits, unique=True)
+    with pytest.raises(ValueError, match=f"the pool holds {pool}$"):
+        pronix.words(n, letters, digits, unique=True, seed=1)
