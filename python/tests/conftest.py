@@ -1,7 +1,8 @@
 """What the tests of the module pronix compare it with, named by the
 environment: PRONIX_CXX_WORDS, the program cxx_words built from
-cxx_words.cpp against the same C++ library, and PRONIX_COMMAND, the pronix
-command of the same build."""
+cxx_words.cpp against the same C++ library, PRONIX_COMMAND, the pronix
+command of the same build, and PRONIX_PACKAGE_DIR, the folder that the
+package under test is imported from."""
 
 import os
 import subprocess

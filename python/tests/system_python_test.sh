@@ -17,6 +17,7 @@ fail() {
 }
 
 for name in python3 python python3.11; do
+  # shellcheck disable=SC2016  # expanded when the stand-in runs
   printf '#!/bin/sh\necho "$0 $*" >>"%s/ran"\nexit 1\n' "$work" >"$work/bin/$name"
   chmod +x "$work/bin/$name"
 done

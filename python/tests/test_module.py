@@ -1,6 +1,7 @@
 """The module as a package: its version, documentation and types."""
 
 import ast
+import os
 import pathlib
 import subprocess
 
@@ -9,6 +10,10 @@ import pronix._pronix
 
 PACKAGE = pathlib.Path(pronix.__file__).parent
 FUNCTIONS = ["entropy_bits", "pool_size", "word", "words"]
+
+
+def test_the_package_is_the_one_under_test():
+    assert PACKAGE == pathlib.Path(os.environ["PRONIX_PACKAGE_DIR"])
 
 
 def test_version_is_the_one_the_command_prints(command):

@@ -63,7 +63,7 @@ if [ -d "$a/.git" ]; then
   [ -z "$untracked" ] || fail "the build left files that git does not ignore:"$'\n'"$untracked"
 fi
 
-debs=(pronix libpronix-dev pronix-dbgsym libpronix-dev-dbgsym)
+debs=(pronix libpronix-dev python3-pronix pronix-dbgsym libpronix-dev-dbgsym python3-pronix-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 for p in "${debs[@]}"; do
@@ -83,11 +83,11 @@ changelog_version=$("$reader" "$src/CHANGELOG.md") || fail "$reader failed"
 [ "$version" = "$changelog_version" ] ||
   fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 
-lint=$(lintian --fail-on error,warning --show-overrides "$(deb pronix)" "$(deb libpronix-dev)" 2>&1 |
+lint=$(lintian --fail-on error,warning --show-overrides "$(deb pronix)" "$(deb libpronix-dev)" "$(deb python3-pronix)" 2>&1 |
   grep -v '^running with root privileges' || true)
 echo "lintian:${lint:+$'\n'}$lint"
 if grep -E '^[EW]:' <<<"$lint"; then fail "lintian reports the above"; fi
-lintian --fail-on error,warning "$(deb pronix)" "$(deb libpronix-dev)" >/dev/null 2>&1 ||
+lintian --fail-on error,warning "$(deb pronix)" "$(deb libpronix-dev)" "$(deb python3-pronix)" >/dev/null 2>&1 ||
   fail "lintian fails"
 
 # Fields.
@@ -103,18 +103,26 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
 [ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
+# dh_python3's dependency on the Python it was built for, and the shared
+# libraries of the extension.
+py_depends=$(field python3-pronix Depends)
+for need in 'python3 \(>= 3\.[0-9]+~\)' 'python3 \(<< 3\.[0-9]+\)' 'libstdc\+\+6'; do
+  grep -qE "(^|, )$need" <<<"$py_depends" || fail "python3-pronix Depends lacks $need: $py_depends"
+done
 
 # The split, by rule: each package holds only files of its kind, and the
 # files every user relies on.
 declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
+  [python3-pronix]='^usr/(lib/python3/dist-packages/pronix/[^/]+|share/doc/python3-pronix/[^/]+)$'
   [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|share/man/man1/imprex-gen\.1\.gz|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/pkgconfig/pronix[a-z-]*\.pc|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
+  [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/share/doc/python3-pronix/copyright'
   [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/man/man1/imprex-gen.1.gz usr/share/doc/libpronix-dev/copyright'
 )
-for p in pronix libpronix-dev; do
+for p in pronix libpronix-dev python3-pronix; do
   root=$work/root/$p
   mkdir -p "$root"
   dpkg-deb --extract "$(deb "$p")" "$root"
@@ -127,12 +135,13 @@ for p in pronix libpronix-dev; do
   done
 done
 # Every file of a whole install is in one of the packages: an install rule
-# without one of the two components would leave its file out of both.
+# without one of the components would leave its file out of them all.
 DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
 for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
   [ -e "$work/root/pronix/$f" ] || [ -e "$work/root/pronix/$f.gz" ] ||
     [ -e "$work/root/libpronix-dev/$f" ] || [ -e "$work/root/libpronix-dev/$f.gz" ] ||
-    fail "$f is installed but in neither package"
+    [ -e "$work/root/python3-pronix/$f" ] ||
+    fail "$f is installed but in no package"
 done
 
 gen=$(find "$work/root/libpronix-dev/usr/libexec/pronix" -type f)
@@ -198,9 +207,12 @@ debug_file() {
 mkdir -p "$work/root/dbgsym"
 dpkg-deb --extract "$(deb pronix-dbgsym)" "$work/root/dbgsym"
 dpkg-deb --extract "$(deb libpronix-dev-dbgsym)" "$work/root/dbgsym"
+dpkg-deb --extract "$(deb python3-pronix-dbgsym)" "$work/root/dbgsym"
 command=$work/root/pronix/usr/bin/pronix
 hardened "$command" "$(debug_file "$command")" "packaged pronix"
 for g in $gen; do hardened "$g" "$(debug_file "$g")" "packaged ${g##*/}"; done
+module=$(compgen -G "$work/root/python3-pronix/usr/lib/python3/dist-packages/pronix/_pronix.*.so")
+hardened "$module" "$(debug_file "$module")" "packaged ${module##*/}"
 # Linked statically, as README's figures assume.
 static() { ! readelf -lW "$1" | grep INTERP >/dev/null; }
 static "$command" || fail "packaged pronix needs the dynamic loader"
@@ -211,6 +223,12 @@ word=$("$command" 2>&1 >/dev/null) || fail "packaged pronix: status $?"
 grep -qxEf "$src/testing/default_word.ere" <<<"$word" ||
   fail "packaged pronix wrote \"$word\""
 echo "packaged pronix $version wrote $word"
+# The packaged module imports under /usr/bin/python3 with the same version.
+printed=$(cd "$work" && PYTHONPATH=$work/root/python3-pronix/usr/lib/python3/dist-packages \
+  /usr/bin/python3 -c 'import pronix; print(pronix.__version__, pronix.word())') ||
+  fail "the packaged module pronix does not import"
+[ "${printed% *}" = "$version" ] || fail "the packaged pronix.__version__ is ${printed% *}, the package $version"
+echo "packaged python3-pronix $version made ${printed#* }"
 
 # The release command of tools/run and cmake --install, built with the
 # project's flags alone: every unit of it compiled with the hardening flags.
