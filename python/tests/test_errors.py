@@ -94,10 +94,12 @@ def test_more_digits_than_a_shape_holds(digits):
         pronix.entropy_bits(3, digits)
 
 
-@pytest.mark.parametrize("n", [2**63, 2**64, 10**30])
+# Past what a list holds, and past what a vector of words holds.
+@pytest.mark.parametrize("n", [2**62, 2**63, 2**64, 10**30])
 def test_more_words_than_a_list_holds(n):
-    with pytest.raises(MemoryError, match=f"n={n}"):
-        pronix.words(n)
+    for unique in (False, True):
+        with pytest.raises(MemoryError, match=f"{n}.* fit in memory"):
+            pronix.words(n, 0, 20, unique=unique)
 
 
 # Run in a process of its own whose address space is limited, so that the
