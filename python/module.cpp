@@ -131,8 +131,11 @@ std::vector<std::string> Batch(std::size_t n, Shape shape, G&& engine) {
   return out;
 }
 
+// A list of the words, or MemoryError when Python cannot hold it.
 py::list ToList(const std::vector<std::string>& words) {
-  py::list out(words.size());
+  auto out = py::reinterpret_steal<py::list>(
+      PyList_New(static_cast<Py_ssize_t>(words.size())));
+  if (!out) throw py::error_already_set();
   for (std::size_t i = 0; i < words.size(); ++i) {
     PyObject* s = PyUnicode_FromStringAndSize(
         words[i].data(), static_cast<Py_ssize_t>(words[i].size()));
@@ -150,7 +153,11 @@ std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
 py::str PyWord(const Int& letters, const Int& digits) {
   const Shape shape = WordShape(letters, digits);
   try {
-    const std::string w = Word(shape, SystemRandom{});
+    std::string w;
+    {
+      py::gil_scoped_release release;
+      w = Word(shape, SystemRandom{});
+    }
     return py::str(w.data(), w.size());
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
