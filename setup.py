@@ -12,16 +12,9 @@ ROOT = pathlib.Path(__file__).resolve().parent
 
 
 def changelog_version():
-    """The version that CHANGELOG.md states, as the build reads it: with
-    the reader that configuring the tree builds for the purpose."""
-    probe = ROOT / "_skbuild" / "changelog-version"
-    subprocess.run(
-        ["cmake", "-S", ROOT, "-B", probe, "-G", "Ninja", "-DPRONIX_TESTS=OFF", "-DPRONIX_INSTALL=OFF"],
-        check=True,
-        stdout=subprocess.DEVNULL,
-    )
+    """The version that CHANGELOG.md states, as the build reads it."""
     return subprocess.run(
-        [probe / "changelog-version", ROOT / "CHANGELOG.md"],
+        ["cmake", f"-DCHANGELOG={ROOT / 'CHANGELOG.md'}", "-P", ROOT / "cmake" / "ChangelogVersion.cmake"],
         check=True,
         capture_output=True,
         text=True,

@@ -1,6 +1,8 @@
 #include "base/read_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,15 +10,105 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace pronix::base {
 namespace {
+
+class ReadFileTest : public ::testing::Test {
+ protected:
+  // Makes a FIFO in the folder.
+  std::string Fifo(const std::string& name) {
+    const std::string path = tmp_.Path(name);
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+
+  harness::TempDir tmp_;
+};
+
+// A child that writes content into the FIFO at path; if nothing opens the
+// FIFO to read it, it is killed at its time limit.
+std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
+                                             const std::string& content) {
+  return std::make_unique<harness::Process>(
+      [&] {
+        std::ofstream(path, std::ios::binary) << content;
+        return 0;
+      },
+      std::chrono::seconds(20));
+}
+
+// Larger than any first guess at the size, and through a FIFO, whose size
+// is not known in advance.
+TEST_F(ReadFileTest, ReadsWholeFilesOfAnySize) {
+  std::string content(300000, '.');
+  content += "\n## [9.9]\n";
+  std::string got;
+  EXPECT_EQ(ReadFile(tmp_.Write("big", content), &got), Error());
+  EXPECT_TRUE(got == content) << got.size() << " bytes";
+
+  const std::string fifo = Fifo("fifo");
+  const auto writer = FifoWriter(fifo, content);
+  std::string piped;
+  const Error err = ReadFile(fifo, &piped);
+  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
+  EXPECT_EQ(err, Error());
+  EXPECT_TRUE(piped == content) << piped.size() << " bytes";
+  writer->Wait();
+}
+
+// Whether the process pid sleeps, as it does while it waits in a read.
+bool Sleeping(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end = line.rfind(") ");
+  return end != std::string::npos && line.compare(end + 2, 1, "S") == 0;
+}
+
+// A signal whose handler asks for no restart interrupts the read of a FIFO
+// whose writer has not written yet; the read is taken up again. The
+// writer sends it once the reader sleeps, and writes a good while later,
+// so that the signal lands first.
+TEST_F(ReadFileTest, ReadsOnAfterASignal) {
+  const std::string fifo = Fifo("fifo");
+  struct sigaction on = {}, old = {};
+  on.sa_handler = [](int) {};
+  sigemptyset(&on.sa_mask);
+  on.sa_flags = 0;
+  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
+  const pid_t reader = getpid();
+  harness::Process writer(
+      [&] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return 2;
+        for (int i = 0; i < 10000 && !Sleeping(reader); ++i) usleep(1000);
+        kill(reader, SIGUSR1);
+        usleep(200 * 1000);
+        const std::string text = "## [3.1]\n";
+        return write(fd, text.data(), text.size()) ==
+                       static_cast<ssize_t>(text.size())
+                   ? 0
+                   : 3;
+      },
+      std::chrono::seconds(20));
+  std::string got;
+  const Error err = ReadFile(fifo, &got);
+  sigaction(SIGUSR1, &old, nullptr);
+  if (!err.ok()) writer.Kill(SIGKILL);
+  EXPECT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(got, "## [3.1]\n");
+  writer.Wait();
+}
 
 class ReadRegularFileTest : public ::testing::Test {
  protected:

@@ -23,10 +23,10 @@ cmake --workflow --preset release >/dev/null
 pronix=build/release/cmd/pronix/pronix
 work=build/startup
 mkdir -p "$work"
-# The floor with pronix's own hardening, and without it for comparison.
-gcc -O2 -fPIE -static-pie -fstack-protector-strong -D_FORTIFY_SOURCE=2 \
-  -fstack-clash-protection -fcf-protection -Wl,-z,relro,-z,now \
-  -o "$work/floor" bench/floor.c
+# The floor with pronix's own hardening, as the release build names it, and
+# without it for comparison.
+read -r -a harden < <(sed -n 's/^\(compile\|link\): //p' build/release/hardening.txt | paste -sd' ')
+gcc -O2 -fPIE -static-pie "${harden[@]}" -o "$work/floor" bench/floor.c
 gcc -O2 -static -o "$work/floor-static" bench/floor.c
 
 deb=${PRONIX_DEB:-}

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -96,67 +95,16 @@ TEST_F(ParseChangelogTest, NoVersionEmptiesTheVersion) {
   }
 }
 
-// Larger than any first guess at the size, through a pipe whose size is
-// not known in advance.
-TEST_F(ParseChangelogTest, ReadsWholeFilesOfAnySize) {
-  std::string content(300000, '.');
-  content += "\n## [9.9]\n";
-  Imprex s;
-  EXPECT_EQ(ParseChangelog(s, Write("big", content)), Error());
-  EXPECT_EQ(s.ChangelogVersion, "9.9");
-
+// Read as ReadFile reads it: a FIFO until its writer closes it.
+TEST_F(ParseChangelogTest, ReadsAFifo) {
   const std::string fifo = Fifo("fifo");
-  const auto writer = FifoWriter(fifo, content);
-  Imprex p;
-  const Error err = ParseChangelog(p, fifo);
-  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
-  EXPECT_EQ(err, Error());
-  EXPECT_EQ(p.ChangelogVersion, "9.9");
-  writer->Wait();
-}
-
-// Whether the process pid sleeps, as it does while it waits in a read.
-bool Sleeping(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t end = line.rfind(") ");
-  return end != std::string::npos && line.compare(end + 2, 1, "S") == 0;
-}
-
-// A signal whose handler asks for no restart interrupts the read of a FIFO
-// whose writer has not written yet; the read is taken up again. The
-// writer sends it once the reader sleeps, and writes a good while later,
-// so that the signal lands first.
-TEST_F(ParseChangelogTest, ReadsOnAfterASignal) {
-  const std::string fifo = Fifo("fifo");
-  struct sigaction on = {}, old = {};
-  on.sa_handler = [](int) {};
-  sigemptyset(&on.sa_mask);
-  on.sa_flags = 0;
-  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
-  const pid_t reader = getpid();
-  harness::Process writer(
-      [&] {
-        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return 2;
-        for (int i = 0; i < 10000 && !Sleeping(reader); ++i) usleep(1000);
-        kill(reader, SIGUSR1);
-        usleep(200 * 1000);
-        const std::string text = "## [3.1]\n";
-        return write(fd, text.data(), text.size()) ==
-                       static_cast<ssize_t>(text.size())
-                   ? 0
-                   : 3;
-      },
-      std::chrono::seconds(20));
+  const auto writer = FifoWriter(fifo, "# Log\n## [9.9]\n");
   Imprex s;
   const Error err = ParseChangelog(s, fifo);
-  sigaction(SIGUSR1, &old, nullptr);
-  if (!err.ok()) writer.Kill(SIGKILL);
-  EXPECT_TRUE(err.ok()) << err.message();
-  EXPECT_EQ(s.ChangelogVersion, "3.1");
-  writer.Wait();
+  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(s.ChangelogVersion, "9.9");
+  writer->Wait();
 }
 
 TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {

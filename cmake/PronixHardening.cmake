@@ -6,23 +6,27 @@
 # The flags a user or a distribution passes (CXXFLAGS, dpkg-buildflags)
 # still apply: a feature that those flags already set, on or off, is left
 # to them, since options added here come later on the command line and
-# would win.
-option(PRONIX_HARDEN "Build pronix's binaries with hardening flags" ON)
-
+# would win. PRONIX_HARDEN=OFF leaves them all out.
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
+# The flags added here are written to ${PROJECT_BINARY_DIR}/hardening.txt,
+# one line "compile: ..." and one "link: ...", for what builds a program of
+# its own with the same hardening (bench/startup.sh's floor) and for the
+# tests that check them.
+set(_pronix_compile_flags)
+set(_pronix_link_flags)
 if(PRONIX_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _pronix_config)
   set(_pronix_given "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_pronix_config}}")
 
   # Adds flag unless the flags given already match pattern, the flags that
   # set the same feature on or off.
-  function(_pronix_harden pattern flag)
+  macro(_pronix_harden pattern flag)
     if(NOT _pronix_given MATCHES "${pattern}")
-      add_compile_options("${flag}")
+      list(APPEND _pronix_compile_flags "${flag}")
     endif()
-  endfunction()
+  endmacro()
   _pronix_harden("-f(no-)?stack-protector" -fstack-protector-strong)
   _pronix_harden("-f(no-)?stack-clash-protection" -fstack-clash-protection)
   _pronix_harden("-f(no-)?cf-protection" -fcf-protection)
@@ -33,5 +37,11 @@ if(PRONIX_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
   # Relocations are resolved at start and the tables made read-only: a
   # small program pays for few of them.
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
+  set(_pronix_link_flags -Wl,-z,relro -Wl,-z,now)
+  add_compile_options(${_pronix_compile_flags})
+  add_link_options(${_pronix_link_flags})
 endif()
+list(JOIN _pronix_compile_flags " " _pronix_compile)
+list(JOIN _pronix_link_flags " " _pronix_link)
+file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/hardening.txt"
+  CONTENT "compile: ${_pronix_compile}\nlink: ${_pronix_link}\n")

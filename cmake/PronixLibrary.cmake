@@ -41,7 +41,6 @@ function(pronix_add_library name)
       VISIBILITY_INLINES_HIDDEN ON)
   endif()
   if(ARG_HEADER)
-    set_target_properties(${name} PROPERTIES PRONIX_HEADER ${ARG_HEADER})
     target_sources(${name} PUBLIC FILE_SET HEADERS
       BASE_DIRS ${PROJECT_SOURCE_DIR}/include
       FILES ${PROJECT_SOURCE_DIR}/include/pronix/${ARG_HEADER})

@@ -1,118 +1,77 @@
-# pkg-config files for builds that do not use CMake (a Makefile, Meson): one
-# module pronix-<exported name> per library of PRONIX_LIBRARIES, with what
-# its link needs, and the module pronix, which needs them all. The modules
-# pronix and pronix-imprex carry the variable imprex_gen, the path of the
-# installed imprex-gen, which writes a program's build unit.
+# pkg-config files for builds that do not use CMake (a Makefile, Meson):
+# the templates in pkgconfig/, one module pronix-<name> per library and the
+# module pronix, which requires them all, each with its description and
+# requirements. Filled in here with the folders, the version and how a
+# library's own dependencies reach its users' link.
 #
-# What a static library links privately (RE2, utf8proc, another pronix
-# library) is on every link that uses it, so there it is Requires; a shared
-# library brings its own, and it is Requires.private.
+# The folders are named from the file's own (${pcfiledir}), so that an
+# install with --prefix or DESTDIR elsewhere gets files that point where
+# they are; a folder given absolute stays so. An absolute library folder
+# fixes the place of the files, so the prefix they name is the configured
+# one, and an install to another prefix is refused. So is a prefix with a
+# blank: pkg-config writes it as "\ ", which a Makefile's shell takes but
+# Meson's find_program does not.
 #
-# The files are written at install time, when the prefix is known: a
-# `cmake --install --prefix` elsewhere gets files that point there.
+# A template names what its library links privately as the variable
+# linked: a static library's users link it too (PRONIX_PC_STATIC puts it in
+# Requires or Libs); a shared library brings its own (PRONIX_PC_SHARED puts
+# it in Requires.private or Libs.private).
 #
 # Needs PRONIX_LIBEXEC_DIR, where imprex-gen is installed.
 
-set(_pronix_pc_dir "${PROJECT_BINARY_DIR}/pkgconfig")
-# An install folder as a .pc file names it: under ${prefix}, unless it was
-# given absolute.
+# A folder as the files name it: under ${prefix}, unless given absolute.
 function(_pronix_pc_folder dir out)
-  if(IS_ABSOLUTE "${dir}")
-    set(${out} "${dir}" PARENT_SCOPE)
-  else()
-    set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "\${prefix}/${dir}")
   endif()
+  set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
-_pronix_pc_folder("${CMAKE_INSTALL_LIBDIR}" _pronix_pc_libdir)
-_pronix_pc_folder("${CMAKE_INSTALL_INCLUDEDIR}" _pronix_pc_includedir)
-_pronix_pc_folder("${PRONIX_LIBEXEC_DIR}" _pronix_pc_libexec)
+
+set(_pronix_fixed_prefix "")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(PRONIX_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(_pronix_fixed_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _pronix_up "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig"
+    "${CMAKE_INSTALL_PREFIX}")
+  string(REGEX REPLACE "/$" "" _pronix_up "${_pronix_up}")
+  set(PRONIX_PC_PREFIX "\${pcfiledir}/${_pronix_up}")
+endif()
+# Each refusal is one line: CMake keeps a line that starts with a blank whole.
+install(CODE "
+  set(fixed \"${_pronix_fixed_prefix}\")
+  if(CMAKE_INSTALL_PREFIX MATCHES \"[ \t]\")
+    message(FATAL_ERROR \" pronix: the install prefix \\\"\${CMAKE_INSTALL_PREFIX}\\\" holds a blank, which pkg-config files cannot name for make and Meson alike\")
+  elseif(fixed AND NOT CMAKE_INSTALL_PREFIX STREQUAL fixed)
+    message(FATAL_ERROR \" pronix: the pkg-config files in the absolute CMAKE_INSTALL_LIBDIR name the prefix \${fixed}, not \${CMAKE_INSTALL_PREFIX}: configure with the prefix to install to\")
+  endif()" COMPONENT libpronix-dev)
+_pronix_pc_folder("${CMAKE_INSTALL_LIBDIR}" PRONIX_PC_LIBDIR)
+_pronix_pc_folder("${CMAKE_INSTALL_INCLUDEDIR}" PRONIX_PC_INCLUDEDIR)
 get_target_property(_pronix_gen_name pronix_imprex_gen OUTPUT_NAME)
-
-# The module of a link item: pronix-<exported name> for one of pronix's
-# libraries, the module an imported target was found from for the others.
-function(_pronix_pc_module item out)
-  get_target_property(module ${item} PRONIX_PKG_MODULE)
-  if(NOT module)
-    get_target_property(export ${item} EXPORT_NAME)
-    set(module "pronix-${export}")
+_pronix_pc_folder("${PRONIX_LIBEXEC_DIR}/${_pronix_gen_name}"
+  PRONIX_PC_IMPREX_GEN)
+# utf8proc's link flags, its folder only where the linker would not look.
+set(PRONIX_UTF8PROC_LIBS)
+foreach(dir IN LISTS _pronix_utf8proc_LIBRARY_DIRS)
+  if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    list(APPEND PRONIX_UTF8PROC_LIBS "-L${dir}")
   endif()
-  set(${out} "${module}" PARENT_SCOPE)
-endfunction()
-
-# Writes <module>.pc.in, for the install rule to fill in the prefix.
-function(_pronix_pc_write module description requires requires_private libs)
-  set(text "prefix=@CMAKE_INSTALL_PREFIX@
-libdir=${_pronix_pc_libdir}
-includedir=${_pronix_pc_includedir}
-")
-  if(module STREQUAL "pronix" OR module STREQUAL "pronix-imprex")
-    string(APPEND text "imprex_gen=${_pronix_pc_libexec}/${_pronix_gen_name}\n")
-  endif()
-  string(APPEND text "
-Name: ${module}
-Description: ${description}
-Version: ${PROJECT_VERSION}
-")
-  list(JOIN requires " " requires)
-  list(JOIN requires_private " " requires_private)
-  if(requires)
-    string(APPEND text "Requires: ${requires}\n")
-  endif()
-  if(requires_private)
-    string(APPEND text "Requires.private: ${requires_private}\n")
-  endif()
-  if(libs)
-    string(APPEND text "Libs: -L\${libdir} ${libs}\nCflags: -I\${includedir}\n")
-  endif()
-  file(GENERATE OUTPUT "${_pronix_pc_dir}/${module}.pc.in" CONTENT "${text}")
-  # At install time CMAKE_INSTALL_PREFIX is the prefix installed to.
-  set(in "${_pronix_pc_dir}/${module}.pc.in")
-  install(CODE "
-    set(pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${module}.pc\")
-    message(STATUS \"Installing: \${pc}\")
-    configure_file(\"${in}\" \"\${pc}\" @ONLY)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc}\")"
-    COMPONENT libpronix-dev)
-endfunction()
-
-get_property(_pronix_libraries GLOBAL PROPERTY PRONIX_LIBRARIES)
-set(_pronix_all_modules)
-foreach(library IN LISTS _pronix_libraries)
-  get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
-  get_target_property(direct ${library} LINK_LIBRARIES)
-  set(public)
-  foreach(item IN LISTS interface)
-    # A static library's private dependencies are $<LINK_ONLY:...> here.
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(TARGET ${item})
-      _pronix_pc_module(${item} module)
-      list(APPEND public ${module})
-    endif()
-  endforeach()
-  set(private)
-  foreach(item IN LISTS direct)
-    if(TARGET ${item})
-      _pronix_pc_module(${item} module)
-      if(NOT module IN_LIST public)
-        list(APPEND private ${module})
-      endif()
-    endif()
-  endforeach()
-  # The first sentence of the header's opening comment.
-  get_target_property(header ${library} PRONIX_HEADER)
-  file(READ "${PROJECT_SOURCE_DIR}/include/pronix/${header}" comment)
-  string(REGEX MATCH "^(// [^\n]*\n)+" comment "${comment}")
-  string(REGEX REPLACE "// " "" comment "${comment}")
-  string(REPLACE "\n" " " comment "${comment}")
-  string(REGEX MATCH "^[^.]*\\." description "${comment}")
-  get_target_property(name ${library} OUTPUT_NAME)
-  if(NOT name)
-    set(name ${library})
-  endif()
-  _pronix_pc_module(${library} module)
-  _pronix_pc_write(${module} "pronix: ${description}" "${public}" "${private}"
-    "-l${name}")
-  list(APPEND _pronix_all_modules ${module})
 endforeach()
-_pronix_pc_write(pronix "pronix's libraries: words, the build record with -v and -vv, the option set, the changelog reader"
-  "${_pronix_all_modules}" "" "")
+list(TRANSFORM _pronix_utf8proc_LIBRARIES PREPEND -l OUTPUT_VARIABLE _pronix_libs)
+list(APPEND PRONIX_UTF8PROC_LIBS ${_pronix_libs})
+list(JOIN PRONIX_UTF8PROC_LIBS " " PRONIX_UTF8PROC_LIBS)
+if(PRONIX_SHARED_LIBS)
+  set(PRONIX_PC_STATIC "")
+  set(PRONIX_PC_SHARED "\${linked}")
+else()
+  set(PRONIX_PC_STATIC "\${linked}")
+  set(PRONIX_PC_SHARED "")
+endif()
+
+foreach(module IN ITEMS pronix pronix-base pronix-changelog pronix-flag
+    pronix-imprex pronix-pronix)
+  configure_file("pkgconfig/${module}.pc.in"
+    "${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT libpronix-dev)
+endforeach()

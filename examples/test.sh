@@ -6,8 +6,8 @@
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   system             (only when asked for) the package installed in the
 #                      system's prefix, such as Debian's libpronix-dev;
-#   add_subdirectory   this tree, with GCC and with clang, in a parent that
-#                      builds shared libraries;
+#   add_subdirectory   this tree, with GCC and with clang, Debug and Release,
+#                      in a parent that builds shared libraries;
 #   FetchContent       a local repository whose one commit is this working
 #                      tree, uncommitted changes included (no network);
 #   exported copy      the working tree's files without git, built on its
@@ -55,8 +55,6 @@ run() {
   [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
 }
 
-# The versions are read by the changelog reader that configuring pronix
-# builds (changelog-version), as the build stamps them.
 made_static=
 if [[ -z $static_build ]]; then
   static_build="$work/pronix-static"
@@ -65,27 +63,29 @@ if [[ -z $static_build ]]; then
 fi
 # export_tree DIR: the working tree's files, tracked or new but not
 # ignored, as they stand now, copied into DIR.
-export_tree() {
-  mkdir -p "$1"
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do
-      [[ -e $f ]] && printf '%s\0' "$f"
-    done | tar --null -T - -cf -) | tar -C "$1" -xf -
-}
+export_tree() { "$root/testing/copy_tree.sh" "$root" "$1"; }
 
+# The version a changelog states, read as the configure reads pronix's own
+# (a test holds that reading to the one a build unit is stamped with).
 changelog_version() {
-  "$static_build/changelog-version" "$1" || fail "changelog-version $1 failed"
+  cmake "-DCHANGELOG=$1" -P "$root/cmake/ChangelogVersion.cmake" || fail "no version in $1"
 }
 
 routes=" ${ROUTES:-static shared subdirectory fetch export plain meson} "
 want() { [[ $routes == *" $1 "* ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
-pronix_version=$(changelog_version "$root/CHANGELOG.md")
+pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
 revision='[0-9a-f]{7}'
-c1='[bcdfghjklmnpqrstvz]' c='[bcdfghjklmnpqrstvxz]' v='[aeioy]'
+# A word of the default shape, and the letters of a longer one (six letters,
+# one digit) from the same pattern: the first consonant, a vowel, a later
+# consonant.
+default_word=$(<"$root/testing/default_word.ere")
+[[ $default_word =~ ^\((\[[a-z]+\])(\[[a-z]+\])(\[[a-z]+\])\| ]] ||
+  fail "testing/default_word.ere does not start with three letter classes: $default_word"
+c1=${BASH_REMATCH[1]} v=${BASH_REMATCH[2]} c=${BASH_REMATCH[3]}
+default_word="^$default_word$"
 long_word="^($c1$v$c$v$c$v|$v$c$v$c$v$c)[0-9] 17\.46$"
-default_word="^$(<"$root/testing/default_word.ere")$"
 
 # check_version PROGRAM VERSION: -v prints VERSION, -vv VERSION-REVISION.
 check_version() {
@@ -186,15 +186,12 @@ check_installed() {
     [[ -n $soversion ]] || fail "$tree/pronix/libpronix.so has no soname"
     shared=("-DSHARED=${pronix_version%%[!0-9.]*};$soversion")
   fi
-  local python=() package
-  if [[ -d $tree/python/pronix ]]; then
-    package=$(sed -n 's/^PRONIX_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
-    python=("-DPYTHON=$package/pronix;$(cd "$tree/python/pronix" && echo _pronix.*.so)")
-  fi
   cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "${shared[@]}" \
-    "${python[@]}" -P "$root/tests/install/check_installed.cmake"
+    "-DBUILD=$tree" -P "$root/tests/install/check_installed.cmake"
   check_version "$stage/bin/pronix" "$pronix_version"
-  if [[ -n ${package-} ]]; then
+  if [[ -d $tree/python/pronix ]]; then
+    local package
+    package=$(sed -n 's/^PRONIX_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
     run env "PYTHONPATH=$stage/$package" /usr/bin/python3 -c 'import pronix; print(pronix.__version__, end="")'
     [[ $rc -eq 0 && $out == "$pronix_version" ]] ||
       fail "the installed module pronix: status $rc, version \"$out\""
@@ -357,16 +354,21 @@ fi
 
 if want subdirectory; then
   # A parent that builds its own libraries shared: pronix's stay static,
-  # inside hello's, so that hello's install is whole.
+  # inside hello's, so that hello's install is whole. Its strict warnings
+  # stop the build at any of pronix's, unoptimised and optimised alike:
+  # some warnings only come with the optimiser's analysis.
   for compiler in g++ clang++; do
-    echo "== add_subdirectory, $compiler"
-    build_dir="$work/subdirectory-$compiler"
-    configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
-      "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
-      "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON
-    build "$build_dir"
-    check_hello "$build_dir"
-    check_parent "$build_dir"
+    for type in Debug Release; do
+      echo "== add_subdirectory, $compiler, $type"
+      build_dir="$work/subdirectory-$compiler-$type"
+      configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
+        "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
+        "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON \
+        "-DCMAKE_BUILD_TYPE=$type"
+      build "$build_dir"
+      check_hello "$build_dir"
+      check_parent "$build_dir"
+    done
   done
 fi
 

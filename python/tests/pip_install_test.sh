@@ -24,11 +24,7 @@ fail() {
 # The working tree's files, tracked or new but not ignored, in a
 # repository of their own, so that what the install leaves shows.
 tree=$work/pronix
-mkdir -p "$tree"
-(cd "$src" && git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do
-    [ -e "$f" ] && printf '%s\0' "$f"
-  done | tar --null -T - -cf -) | tar -C "$tree" -xf -
+"$src/testing/copy_tree.sh" "$src" "$tree"
 git -C "$tree" init -q
 git -C "$tree" add -A
 git -C "$tree" -c user.name=test -c user.email=test@example.invalid commit -q -m tree

@@ -5,13 +5,13 @@
 # package its kind belongs to, the fields, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
-# Usage: deb_test.sh SOURCE_DIR WORK_DIR CHANGELOG_READER
-# CHANGELOG_READER: the changelog-version program that configuring pronix
-# builds, which reads a changelog as the build does.
+# Usage: deb_test.sh SOURCE_DIR WORK_DIR VERSION_FILE
+# VERSION_FILE: the version of CHANGELOG.md, as configuring pronix writes
+# it into the build tree.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 work=$2
-reader=$3
+version_file=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -30,12 +30,7 @@ done
 # A clone of the tree with the working copy of every tracked file, so that
 # a change not yet committed is tested too. Where the tree cannot be cloned
 # (a shallow checkout), the files alone, and the revision is the fallback.
-copy() {
-  git clone -q --no-hardlinks "$src" "$1" 2>/dev/null || mkdir -p "$1"
-  (cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
-    [ -e "$f" ] && printf '%s\0' "$f"
-  done | tar --null -T - -cf -) | tar -C "$1" -xf -
-}
+copy() { "$src/testing/copy_tree.sh" --clone "$src" "$1"; }
 
 # Builds the packages in a copy at $1; they land beside it.
 build() {
@@ -79,7 +74,7 @@ deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
 
 # The version that -v prints comes from CHANGELOG.md; the package's from
 # debian/changelog: they must agree.
-changelog_version=$("$reader" "$src/CHANGELOG.md") || fail "$reader failed"
+changelog_version=$(<"$version_file") || fail "no $version_file"
 [ "$version" = "$changelog_version" ] ||
   fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 

@@ -25,6 +25,7 @@ function(pronix_expected_files out)
     include/pronix/pronix.hpp
     libexec/pronix/imprex-gen
     ${pkg}/ImprexBuildUnit.cmake
+    ${pkg}/PronixDependencies.cmake
     ${pkg}/pronixConfig.cmake
     ${pkg}/pronixConfigVersion.cmake
     ${pkg}/pronixTargets-${config}.cmake
