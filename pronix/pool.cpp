@@ -1,10 +1,10 @@
 // The pool of a shape: how many words it has, and batches of distinct
 // words drawn from it without replacement.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,10 +110,24 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 // The first n steps of a Fisher-Yates shuffle of the pool's numbers, which
 // leave n of them, each subset and order alike: step i swaps place i with
-// a place drawn from i to the end. Only places that a step has moved are
-// stored, so memory goes with n, whatever the pool's size.
+// a place drawn from i to the end, with bound size - i, and gives the
+// number that lands in place i. For a small part of the pool, only the
+// places that a step has moved are stored, so that memory goes with n
+// whatever the pool's size; for a large part, the whole list of numbers,
+// which is quicker and takes no more memory there. Both give the same
+// words from the same draws.
 void Shuffled(const Pool& pool, std::uint64_t n, internal::Drawer draw,
               std::vector<std::string>& words) {
+  if (pool.size() / 2 <= n) {
+    std::vector<std::uint64_t> places(static_cast<std::size_t>(pool.size()));
+    std::iota(places.begin(), places.end(), std::uint64_t{0});
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto j = static_cast<std::size_t>(i + draw(pool.size() - i));
+      std::swap(places[i], places[j]);
+      words.push_back(pool.Nth(places[i]));
+    }
+    return;
+  }
   std::unordered_map<std::uint64_t, std::uint64_t> moved;
   moved.reserve(static_cast<std::size_t>(n));
   auto at = [&moved](std::uint64_t place) {

@@ -77,8 +77,9 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 //
 // An object holds no state of its own: objects are free to make, copy and
 // pass by value, and any number of threads may draw at once, each from
-// its own buffer. A call blocks only while the kernel's pool is not yet
-// ready at boot, as getrandom does. Throws std::system_error when the
+// its own buffer (but not a signal handler, which would share the buffer
+// of the thread it stops). A call blocks only while the kernel's pool is not
+// yet ready at boot, as getrandom does. Throws std::system_error when the
 // kernel gives no random bytes (getrandom fails other than by EINTR, as
 // with ENOSYS before Linux 3.17).
 class SystemRandom {
@@ -135,17 +136,26 @@ PRONIX_API std::uint64_t PoolSize(Shape shape);
 // word equally likely at each place. (Word, by contrast, starts with a
 // vowel half the time, so that its vowel-first words, fewer, each come
 // more often.) The draws are pronix's own, as Word's, so that one engine
-// type and seed give the same batch with any standard library; the batch
-// is not Word's words, and n = 0 gives an empty batch.
+// type and seed give the same batch with any standard library, and a
+// batch is the start of every longer one from the same seed; the batch is
+// not Word's words. n = 0 gives an empty batch.
+//
+// The words of a pool of P < 2^64 are numbered, and the batch is the first
+// n steps of a Fisher-Yates shuffle of the numbers: n draws, with bounds
+// P, P - 1, ... A pool past 64 bits, of which any batch that fits in
+// memory is a tiny part, gives words drawn alike one by one (their letters
+// by one draw over the pool's letter runs, then a draw per digit), a
+// repeat drawn again.
 //
 // Fails, drawing nothing and leaving *words as it was, with the message
 // "cannot make N distinct words of L letters and D digits: the pool
 // holds P" when n > PoolSize(shape) (L and D as the shape gives them: at
 // most 6 letters, no negative count). Takes time and memory in proportion
-// to n, not to the pool, and stays quick when n is all of it: the n words
-// and, while it works, about two 16-byte index entries per word. Throws
-// std::bad_alloc, leaving *words as it was, when those do not fit in
-// memory, and passes on what the engine throws.
+// to n, not to the pool, and stays quick when n is all of it: beside the
+// n words, while it works, an index of at most some 40 bytes a word (the
+// list of the pool's numbers, 8 bytes each, when n is half the pool or
+// more). Throws std::bad_alloc, leaving *words as it was, when those do
+// not fit in memory, and passes on what the engine throws.
 //
 // Instantiated in the caller's code, and hidden there, as Word is.
 template <typename G>
