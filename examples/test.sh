@@ -171,7 +171,8 @@ build() {
 
 # check_installed STAGE BUILD [SHARED]: the stage holds exactly what an
 # install of the pronix build BUILD delivers; its command prints pronix's
-# version and revision without help from the build tree.
+# version and revision without help from the build tree, and so does its
+# Python module, when the build has one.
 check_installed() {
   local stage=$1 tree=$2 libdir config
   libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
@@ -186,8 +187,15 @@ check_installed() {
     shared=("-DSHARED=${pronix_version%%[!0-9.]*};$soversion")
   fi
   cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "${shared[@]}" \
-    -P "$root/tests/install/check_installed.cmake"
+    "-DBUILD=$tree" -P "$root/tests/install/check_installed.cmake"
   check_version "$stage/bin/pronix" "$pronix_version"
+  if [[ -d $tree/python/pronix ]]; then
+    local package
+    package=$(sed -n 's/^PRONIX_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
+    run env "PYTHONPATH=$stage/$package" /usr/bin/python3 -c 'import pronix; print(pronix.__version__, end="")'
+    [[ $rc -eq 0 && $out == "$pronix_version" ]] ||
+      fail "the installed module pronix: status $rc, version \"$out\""
+  fi
 }
 
 # check_parent BUILD [tests]: pronix, a sub-project of hello, added nothing

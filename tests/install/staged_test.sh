@@ -27,7 +27,7 @@ DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" |
 stray=$(cd "$dest" && find . ! -type d | sed 's|^\./|/|' | grep -vF "$prefix/" || true)
 [[ -z $stray ]] || fail "installed outside DESTDIR$prefix:"$'\n'"$stray"
 stage=$dest$prefix
-cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" \
+cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "-DBUILD=$build" \
   -P "$src/tests/install/check_installed.cmake"
 
 # The modules as a build outside CMake finds them: from the stage, where no
