@@ -51,7 +51,8 @@ std::string drawWord(std::span<const std::string_view> alfabets,
 // has every forked child seed it again. The priority puts it among the
 // libraries' start-up steps, which run before every initialiser without a
 // priority (the generated build unit's included), after the
-// build-information package's (priority 101).
+// build-information package's, whose lower number imprex/build_unit.cpp
+// gives.
 [[gnu::constructor(102)]] void init() {
   SeedFromClock();
   ReseedFromClockInForkedChildren();
