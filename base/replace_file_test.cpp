@@ -3,30 +3,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/quote.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace pronix::base {
 namespace {
 
+using harness::Names;
 using harness::ReadFile;
-
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -150,6 +145,176 @@ TEST_F(ReplaceFileTest, TakesNamesAsLongAsTheSystemDoes) {
     }
     unlink(path.c_str());
   }
+}
+
+// A path that ends in no name of a file is refused before anything is
+// made, here or in the folder it names.
+TEST_F(ReplaceFileTest, RefusesPathsWithoutAFileName) {
+  const std::string here = std::filesystem::current_path();
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(mkdir("out", 0700), 0);
+  std::vector<std::string> errors;
+  for (const std::string path : {"", "out/", "out/.", "out/..", ".", "/"}) {
+    errors.push_back(ReplaceFile(path, "text\n").message());
+  }
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "replace : not a file name",
+                        "replace out/: not a file name",
+                        "replace out/.: not a file name",
+                        "replace out/..: not a file name",
+                        "replace .: not a file name",
+                        "replace /: not a file name",
+                    }));
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"out"});
+  EXPECT_EQ(Names(dir_ + "/out"), std::vector<std::string>{});
+}
+
+// Whether inotify's watch told of an open since it was last asked.
+bool Opened(int watch) {
+  alignas(inotify_event) char events[4096];
+  bool opened = false;
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      opened = opened || (e->mask & IN_OPEN) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return opened;
+}
+
+// An old file is read only when it has the new text's size: a large one
+// is replaced unread, without the memory its reading would take. inotify
+// sees every open of it.
+TEST_F(ReplaceFileTest, ReadsAnOldFileOnlyOfTheSameSize) {
+  struct Case {
+    std::string old, text;
+    bool opened;
+  } cases[] = {
+      {std::string(1 << 20, 'x'), "text\n", false},
+      {"", "text\n", false},
+      {"text\n", "", false},
+      {"txet\n", "text\n", true},
+      {"text\n", "text\n", true},
+  };
+  for (const Case& c : cases) {
+    tmp_.Write("unit", c.old);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, file_.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(ReplaceFile(file_, c.text), Error());
+    EXPECT_EQ(Opened(watch), c.opened) << c.old.size() << " bytes before";
+    close(watch);
+    EXPECT_EQ(ReadFile(file_), c.text);
+  }
+}
+
+// Names in messages are shown as the caller shows them.
+TEST_F(ReplaceFileTest, ShowsNamesAsTheCallerDoes) {
+  const std::string path = dir_ + "/none\x1b/unit";
+  const std::string err = ReplaceFile(path, "text\n", &Quote).message();
+  EXPECT_EQ(err.rfind("create \"" + dir_ + "/none\\x1b/unit.", 0), 0u) << err;
+  EXPECT_TRUE(err.ends_with("\": no such file or directory")) << err;
+  EXPECT_EQ(ReplaceFile("out/", "", &Quote).message(),
+            "replace \"out/\": not a file name");
+}
+
+// A folder where no file can be created: the reason is the system's, not
+// "file exists" after trying name after name.
+TEST_F(ReplaceFileTest, ReportsWhyTheTemporaryFileCannotBeMade) {
+  const std::string err = ReplaceFile("/proc/unit", "text\n").message();
+  EXPECT_EQ(err.rfind("create /proc/unit.", 0), 0u) << err;
+  EXPECT_TRUE(err.ends_with(": no such file or directory")) << err;
+}
+
+// Suffixes of temporary names that a test chooses.
+int suffixes = 0;
+std::string SameSuffix() {
+  ++suffixes;
+  return "AAAAAA";
+}
+std::string SameThenAnother() { return suffixes++ == 0 ? "AAAAAA" : "BBBBBB"; }
+
+// Puts a suffix source in place for the life of the object.
+class Suffixes {
+ public:
+  explicit Suffixes(TemporarySuffix source)
+      : old_(SetTemporarySuffixForTesting(source)) {
+    suffixes = 0;
+  }
+  ~Suffixes() { SetTemporarySuffixForTesting(old_); }
+
+ private:
+  TemporarySuffix old_;
+};
+
+// The temporary file is created exclusively: a link planted at the name
+// it would take, which a predictable name lets one plant, is never
+// written through, even where the link leads nowhere yet. The name is
+// then tried again with another suffix; when every try finds a name taken
+// the replacement fails, and says so.
+TEST_F(ReplaceFileTest, NeverWritesThroughALinkAtTheTemporaryName) {
+  const std::string victim = tmp_.Write("victim", "untouched\n");
+  const std::string nowhere = dir_ + "/nowhere";
+  for (const std::string& target : {victim, nowhere}) {
+    const std::string planted = file_ + ".AAAAAA";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    {
+      const Suffixes chosen(&SameThenAnother);
+      EXPECT_EQ(ReplaceFile(file_, "unit\n"), Error());
+      EXPECT_EQ(suffixes, 2);
+    }
+    EXPECT_EQ(ReadFile(file_), "unit\n");
+    {
+      const Suffixes chosen(&SameSuffix);
+      EXPECT_EQ(ReplaceFile(file_, "other\n").message(),
+                "create " + planted + ": file exists");
+      EXPECT_EQ(suffixes, 100);
+    }
+    EXPECT_EQ(ReadFile(file_), "unit\n");
+    EXPECT_EQ(ReadFile(victim), "untouched\n");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    ASSERT_EQ(unlink(planted.c_str()), 0);
+    ASSERT_EQ(unlink(file_.c_str()), 0);
+  }
+}
+
+// What a test's SIGTERM handler saw of the folder and the file.
+std::string handledIn, fileAtSignal;
+std::vector<std::string> namesAtSignal;
+void LookAtTheFolder(int) {
+  namesAtSignal = Names(handledIn);
+  fileAtSignal = ReadFile(handledIn + "/unit");
+}
+std::string RaiseTerm() {
+  raise(SIGTERM);
+  return "AAAAAA";
+}
+
+// A terminating signal that comes while the temporary file exists is held
+// back until the file is renamed: were it left to end the process then,
+// the temporary file would stay. The test's handler stands for the
+// signal's end of the process, and looks at the folder.
+TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
+  struct sigaction look = {}, old = {};
+  look.sa_handler = &LookAtTheFolder;
+  sigemptyset(&look.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &look, &old), 0);
+  handledIn = dir_;
+  namesAtSignal = {"(no signal)"};
+  Error err;
+  {
+    const Suffixes chosen(&RaiseTerm);
+    err = ReplaceFile(file_, "unit\n");
+  }
+  sigaction(SIGTERM, &old, nullptr);
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(namesAtSignal, std::vector<std::string>{"unit"});
+  EXPECT_EQ(fileAtSignal, "unit\n");
+  sigset_t mask;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+  EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "left held back";
 }
 
 }  // namespace

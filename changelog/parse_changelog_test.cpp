@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,28 +50,11 @@ class ParseChangelogTest : public ::testing::Test {
     return dir_.Write(name, content);
   }
 
-  // Makes a FIFO in the folder.
-  std::string Fifo(const std::string& name) {
-    const std::string path = dir_.Path(name);
-    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-    return path;
-  }
+  std::string Fifo(const std::string& name) { return dir_.Fifo(name); }
 
   harness::TempDir dir_;
   int files = 0;
 };
-
-// A child that writes content into the FIFO at path; if nothing opens the
-// FIFO to read it, it is killed at its time limit.
-std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
-                                             const std::string& content) {
-  return std::make_unique<harness::Process>(
-      [&] {
-        std::ofstream(path, std::ios::binary) << content;
-        return 0;
-      },
-      std::chrono::seconds(20));
-}
 
 TEST_F(ParseChangelogTest, SetsTheVersion) {
   const std::string path = Write("CHANGELOG.md", "# C\n\n## [2.5.0] - x\n");
@@ -98,7 +82,7 @@ TEST_F(ParseChangelogTest, NoVersionEmptiesTheVersion) {
 // Read as ReadFile reads it: a FIFO until its writer closes it.
 TEST_F(ParseChangelogTest, ReadsAFifo) {
   const std::string fifo = Fifo("fifo");
-  const auto writer = FifoWriter(fifo, "# Log\n## [9.9]\n");
+  const auto writer = harness::WriteToFifo(fifo, "# Log\n## [9.9]\n");
   Imprex s;
   const Error err = ParseChangelog(s, fifo);
   if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
@@ -127,6 +111,22 @@ TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
     EXPECT_EQ(ParseChangelog(s, c.file).message(), c.err);
     EXPECT_EQ(s.ChangelogVersion, "old");
   }
+}
+
+// A file that claims a size no string can hold, as a sparse one can, is
+// an error value, not std::length_error; a memfd is one without using any
+// room.
+TEST_F(ParseChangelogTest, RefusesSizesNoStringCanHold) {
+  const int fd = memfd_create("huge", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0);
+  const std::string file = "/proc/self/fd/" + std::to_string(fd);
+  Imprex s{"p", "r", "old"};
+  Error err;
+  EXPECT_NO_THROW(err = ParseChangelog(s, file));
+  EXPECT_EQ(err.message(), "read " + file + ": file too large");
+  EXPECT_EQ(s.ChangelogVersion, "old");
+  close(fd);
 }
 
 // Root reads files whatever their mode, so as root the check runs in a
@@ -191,7 +191,7 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
                            (fifo ? " through a FIFO" : "");
   const std::string name = "long" + std::to_string(test.files++);
   const std::string file = fifo ? test.Fifo(name) : test.Write(name, content);
-  const auto writer = fifo ? FifoWriter(file, content) : nullptr;
+  const auto writer = fifo ? harness::WriteToFifo(file, content) : nullptr;
   Imprex s;
   const std::uint64_t bytes_before = allocated;
   const double before = ThreadSeconds();

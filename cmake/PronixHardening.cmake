@@ -1,5 +1,6 @@
 # Hardening of every binary that pronix builds: position-independent code,
-# stack protector, _FORTIFY_SOURCE, stack-clash protection, CET, and full
+# stack protector, _FORTIFY_SOURCE, stack-clash protection, control-flow
+# protection (CET on x86, branch protection on 64-bit Arm), and full
 # RELRO with BIND_NOW. Included from the project's own top directory, so
 # the flags reach pronix's targets and not those of a parent project.
 #
@@ -29,7 +30,13 @@ if(PRONIX_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endmacro()
   _pronix_harden("-f(no-)?stack-protector" -fstack-protector-strong)
   _pronix_harden("-f(no-)?stack-clash-protection" -fstack-clash-protection)
-  _pronix_harden("-f(no-)?cf-protection" -fcf-protection)
+  # Control-flow protection as the processor has it: CET on x86, branch
+  # protection (pointer authentication and BTI) on 64-bit Arm.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+    _pronix_harden("-f(no-)?cf-protection" -fcf-protection)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    _pronix_harden("-mbranch-protection=" -mbranch-protection=standard)
+  endif()
   # _FORTIFY_SOURCE needs optimisation (glibc warns without it), and a
   # sanitizer must see the plain library calls to check them.
   if(NOT _pronix_given MATCHES "-fsanitize=")

@@ -7,9 +7,10 @@
 # Every rule names its component, which is also the Debian package that
 # carries the files: `pronix` for what a user of the command needs (the
 # command, its manual, completions and documents), `libpronix-dev` for what
-# a C++ build needs (headers, archives, the CMake package and imprex-gen).
-# A new install rule must name one of the two; the package test fails on a
-# file that lands in neither.
+# a C++ build needs (headers, archives, the CMake package), `imprex-gen`
+# for the generator and its manual, which a build runs on the machine that
+# builds. A new install rule must name one of the three; the package test
+# fails on a file that lands in none.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -58,15 +59,14 @@ install(FILES CHANGELOG.md LICENSE README.md
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT pronix)
 
 install(TARGETS ${_pronix_libraries} pronix_imprex_gen EXPORT pronixTargets
-  RUNTIME DESTINATION "${PRONIX_LIBEXEC_DIR}"
-    COMPONENT libpronix-dev
+  RUNTIME DESTINATION "${PRONIX_LIBEXEC_DIR}" COMPONENT imprex-gen
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT libpronix-dev
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
     COMPONENT libpronix-dev
   INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(FILES doc/imprex-gen.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
-  COMPONENT libpronix-dev)
+  COMPONENT imprex-gen)
 install(EXPORT pronixTargets NAMESPACE pronix::
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
 

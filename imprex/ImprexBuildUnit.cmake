@@ -1,12 +1,31 @@
 # imprex_add_build_unit(TARGET <target> PACKAGE <name> CHANGELOG <file>)
 #
-# Adds to <target> a generated unit, build_imprex.cpp, whose start-up code
-# installs the build record: the package name, the source revision and the
-# version that the changelog states. At every build the revision is read
-# from git and imprex-gen fills the package's template; the unit is
-# rewritten only when its bytes change, so an unchanged tree rebuilds
-# nothing. A tree without git uses IMPREX_REVISION. A changelog without a
-# version, or values that cannot stand in the unit, fail the build.
+# Stamps the programs of <target> with a build record: the package name,
+# the source revision and the version that the changelog states. At every
+# build the revision is read from git and imprex-gen fills the package's
+# template into a generated unit, build_imprex.cpp, whose start-up code
+# installs the record; the unit is rewritten only when its bytes change, so
+# an unchanged tree rebuilds nothing. A tree without git uses
+# IMPREX_REVISION. A changelog without a version, or values that cannot
+# stand in the unit, fail the build.
+#
+# <target> is an executable, whose unit is one of its sources, or a static,
+# shared, object or interface library. A library's unit goes to each
+# program that links the library, not into the library: a static archive's
+# unit would be dropped by the link, since nothing names it, and a shared
+# library's would install the record in the library's own copy of a static
+# pronix::imprex, which the program does not read. It is compiled once, in
+# the object library <target>_imprex_unit, whose object file the library's
+# link interface carries; a caller that installs and exports the library
+# installs that object library with it. A module library, which no program
+# links, is refused.
+#
+# The generator runs on the machine that builds: in a cross build
+# (CMAKE_CROSSCOMPILING) the pronix::imprex_gen that is built or installed
+# for the other machine would not run there, so imprex-gen is taken from
+# IMPREX_GEN_EXECUTABLE, or found on PATH, as CMake finds protobuf's protoc.
+# It must be the imprex-gen of the same pronix version. Outside a cross
+# build a given IMPREX_GEN_EXECUTABLE is used too.
 #
 # The same file serves the pronix tree, a parent that adds that tree with
 # add_subdirectory or FetchContent, and the installed package; the function
@@ -28,23 +47,49 @@ function(imprex_add_build_unit)
       message(FATAL_ERROR "imprex_add_build_unit needs TARGET, PACKAGE and CHANGELOG, each with a value")
     endif()
   endforeach()
-  if(NOT TARGET "${ARG_TARGET}")
-    message(FATAL_ERROR "imprex_add_build_unit: no target named ${ARG_TARGET}")
+  set(target "${ARG_TARGET}")
+  if(NOT TARGET "${target}")
+    message(FATAL_ERROR "imprex_add_build_unit: no target named ${target}")
   endif()
-  if(NOT TARGET pronix::imprex_gen)
+  get_target_property(type "${target}" TYPE)
+  get_target_property(imported "${target}" IMPORTED)
+  get_target_property(aliased "${target}" ALIASED_TARGET)
+  if(imported OR aliased)
+    message(FATAL_ERROR "imprex_add_build_unit: ${target} is an imported or alias target, to which no unit can be added: name the target that its project defines")
+  endif()
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY)$")
+    message(FATAL_ERROR "imprex_add_build_unit: ${target} is a ${type} target, which no program links, so its build record would reach no program: give the program's own target, or a library that it links")
+  endif()
+
+  # The generator: one for this machine.
+  set(generator_target "")
+  if(IMPREX_GEN_EXECUTABLE)
+    set(generator "${IMPREX_GEN_EXECUTABLE}")
+  elseif(CMAKE_CROSSCOMPILING)
+    find_program(IMPREX_GEN_EXECUTABLE imprex-gen NO_CMAKE_FIND_ROOT_PATH
+      DOC "imprex-gen for the machine that builds, which writes the build units of a cross build")
+    if(NOT IMPREX_GEN_EXECUTABLE)
+      message(FATAL_ERROR "imprex_add_build_unit: a cross build runs imprex-gen on the machine that builds, and none was found on PATH: install pronix's imprex-gen for this machine, or give its path in IMPREX_GEN_EXECUTABLE")
+    endif()
+    set(generator "${IMPREX_GEN_EXECUTABLE}")
+  elseif(TARGET pronix::imprex_gen)
+    set(generator "$<TARGET_FILE:pronix::imprex_gen>")
+    # Built first when it is built here; an imported one already is.
+    get_target_property(generator_target pronix::imprex_gen ALIASED_TARGET)
+  else()
     message(FATAL_ERROR "imprex_add_build_unit needs the target pronix::imprex_gen: find_package(pronix) or add the pronix tree first")
   endif()
 
   get_filename_component(changelog "${ARG_CHANGELOG}" ABSOLUTE
     BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_imprex")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_imprex")
   set(out "${dir}/build_imprex.cpp")
   set(revision "${dir}/revision")
   file(MAKE_DIRECTORY "${dir}")
   find_package(Git QUIET)
   # Two steps, so that a refusal of imprex-gen reaches the build log as
   # its own one line.
-  add_custom_target(${ARG_TARGET}_build_imprex
+  add_custom_target(${target}_build_imprex
     COMMAND "${CMAKE_COMMAND}"
       "-DOUTPUT=${revision}"
       "-DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
@@ -52,20 +97,32 @@ function(imprex_add_build_unit)
       "-DGIT=${GIT_EXECUTABLE}"
       "-DFALLBACK_REVISION=${IMPREX_REVISION}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/revision.cmake"
-    COMMAND "$<TARGET_FILE:pronix::imprex_gen>"
+    COMMAND "${generator}"
       --package "${ARG_PACKAGE}"
       --revision-file "${revision}"
       --changelog "${changelog}"
       --output "${out}"
     BYPRODUCTS "${out}" "${revision}"
-    COMMENT "Writing the build unit of ${ARG_TARGET} from ${changelog}"
+    COMMENT "Writing the build unit of ${target} from ${changelog}"
     VERBATIM)
-  # The generator must be built first when it is built here; an imported
-  # one already is.
-  get_target_property(generator pronix::imprex_gen ALIASED_TARGET)
-  if(generator)
-    add_dependencies(${ARG_TARGET}_build_imprex "${generator}")
+  if(generator_target)
+    add_dependencies(${target}_build_imprex "${generator_target}")
   endif()
-  target_sources(${ARG_TARGET} PRIVATE "${out}")
-  add_dependencies(${ARG_TARGET} ${ARG_TARGET}_build_imprex)
+
+  if(type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE "${out}")
+    add_dependencies(${target} ${target}_build_imprex)
+    return()
+  endif()
+  # Position-independent, so that it links into a shared library that
+  # links <target> as well as into a program.
+  set(unit ${target}_imprex_unit)
+  add_library(${unit} OBJECT "${out}")
+  set_target_properties(${unit} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(${unit} PUBLIC pronix::imprex)
+  add_dependencies(${unit} ${target}_build_imprex)
+  # Appended to the property, which either signature of the caller's
+  # target_link_libraries calls on <target> leaves as it is.
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+    ${unit} "$<TARGET_OBJECTS:${unit}>")
 endfunction()

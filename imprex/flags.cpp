@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,9 +39,14 @@ constinit internal::ExitFunction exit = &defaultExit;
 constinit int output = STDOUT_FILENO;
 
 // Unbuffered, so the text is out before the exit hook ends the process.
-// A reader that has gone raises SIGPIPE, which ends the process as a
-// closed pipe should; any other failure loses the text.
-void writeOut(std::string_view text) { pronix::base::WriteAll(output, text); }
+// What the program printed through stdio before goes out first, so that
+// the text lands where the program's own output puts it. A reader that
+// has gone raises SIGPIPE, which ends the process as a closed pipe
+// should; any other failure loses the text.
+void writeOut(std::string_view text) {
+  std::fflush(stdout);
+  pronix::base::WriteAll(output, text);
+}
 
 // The package's start-up prepares the template in build_unit.cpp. A static
 // link takes a unit from the library only for what the program refers to,

@@ -1,6 +1,9 @@
 # Runs revision.cmake over small trees made for the purpose and checks the
-# revision it writes and whether it warns. Inputs: SCRIPT (revision.cmake),
-# GIT.
+# revision it writes and whether it warns; and, for a fresh tree, another
+# owner's checkout and a git worktree, configures a small project that
+# calls imprex_add_build_unit from a subfolder and checks the revision that
+# its build writes, as the build passes the folders to the script.
+# Inputs: SCRIPT (revision.cmake, beside ImprexBuildUnit.cmake), GIT.
 #
 # A checkout owned by another user is made by chown when this runs as root,
 # as a build from an unpacked or copied checkout is; otherwise git is told
@@ -74,8 +77,67 @@ function(expect name source tree revision warns)
   endif()
 endfunction()
 
+# A project whose program, in the subfolder sub, has a build unit. Its
+# imprex-gen does nothing: the revision file is what the build stamps.
+get_filename_component(build_unit "${SCRIPT}" DIRECTORY)
+set(build_unit "${build_unit}/ImprexBuildUnit.cmake")
+find_program(true_program true REQUIRED)
+function(make_project dir)
+  file(WRITE "${dir}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(stamp LANGUAGES CXX)
+add_executable(pronix::imprex_gen IMPORTED)
+set_target_properties(pronix::imprex_gen PROPERTIES IMPORTED_LOCATION \"${true_program}\")
+include(\"${build_unit}\")
+add_subdirectory(sub)
+")
+  file(WRITE "${dir}/sub/CMakeLists.txt" "add_executable(app main.cpp)
+imprex_add_build_unit(TARGET app PACKAGE main CHANGELOG CHANGELOG.md)
+")
+  file(WRITE "${dir}/sub/main.cpp" "int main() {}\n")
+  file(WRITE "${dir}/sub/CHANGELOG.md" "## [1.0.0]\n")
+endfunction()
+
+# stamp(NAME SOURCE REVISION): a fresh configure of the project at SOURCE,
+# then the build of its unit, writes REVISION without a warning.
+function(stamp name source revision)
+  set(build "${work}/${name}.build")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${build}"
+      -G Ninja "-DGIT_EXECUTABLE=${GIT}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(status EQUAL 0)
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}"
+        --target app_build_imprex
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
+  set(got "")
+  if(EXISTS "${build}/sub/app_imprex/revision")
+    file(READ "${build}/sub/app_imprex/revision" got)
+  endif()
+  if(NOT status EQUAL 0 OR NOT got STREQUAL "${revision}\n"
+      OR "${out}${err}" MATCHES "Warning")
+    message(SEND_ERROR "${name}: status ${status}, revision \"${got}\" "
+      "(want \"${revision}\\n\")\n${out}${err}")
+    math(EXPR failures "${failures} + 1")
+    set(failures ${failures} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Not a checkout at all.
 make_tree("${work}/plain")
+make_project("${work}/fresh")
+stamp(fresh "${work}/fresh" 0000000)
+
+# A git worktree, whose .git is a file naming the repository's folder for
+# it, and whose HEAD is not the main checkout's.
+make_project("${work}/project")
+git("${work}/project" init -q)
+git("${work}/project" add .)
+git("${work}/project" commit -q -m first)
+git("${work}/project" worktree add -q -b other "${work}/project-worktree")
+file(APPEND "${work}/project-worktree/sub/main.cpp" "// changed\n")
+git("${work}/project-worktree" commit -q -a -m second)
+head("${work}/project-worktree" project_worktree)
+stamp(project_worktree "${work}/project-worktree" ${project_worktree})
 
 # A tarball unpacked inside another repository that does not track it.
 file(WRITE "${work}/outer/README" "outer\n")
@@ -113,13 +175,18 @@ git("${work}/owned" init -q)
 git("${work}/owned" add CMakeLists.txt sub)
 git("${work}/owned" commit -q -m first)
 head("${work}/owned" owned)
+make_project("${work}/owned-project")
+git("${work}/owned-project" init -q)
+git("${work}/owned-project" add .)
+git("${work}/owned-project" commit -q -m first)
+head("${work}/owned-project" owned_project)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid STREQUAL "0")
-  execute_process(COMMAND chown -R nobody "${work}/owned"
+  execute_process(COMMAND chown -R nobody "${work}/owned" "${work}/owned-project"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "chown -R nobody ${work}/owned failed")
+    message(FATAL_ERROR "chown -R nobody ${work}/owned ${work}/owned-project failed")
   endif()
 else()
   set(ENV{GIT_TEST_ASSUME_DIFFERENT_OWNER} 1)
@@ -133,6 +200,9 @@ expect(owned_outside "${work}/owned/sub" "${work}/owned/sub" 0000000 TRUE)
 # Through a symbolic link to the checkout, as git sees it by its real path.
 file(CREATE_LINK "${work}/owned" "${work}/link" SYMBOLIC)
 expect(owned_link "${work}/link/sub" "${work}/link" ${owned} FALSE)
+# The build of a project that is another owner's checkout reads it from
+# its top, though its unit is made in a subfolder.
+stamp(owned_project "${work}/owned-project" ${owned_project})
 
 file(REMOVE_RECURSE "${work}")
 if(failures GREATER 0)

@@ -66,7 +66,11 @@ Page* threadPage() {
     unbuffered = true;
     return nullptr;
   }
-  if (madvise(mapped, sizeof(Page), MADV_WIPEONFORK) != 0) {
+  // An emulator may take every advice and act on none, as qemu-user does
+  // with MADV_WIPEONFORK: only a kernel that refuses an advice it does not
+  // know is trusted to wipe.
+  if (madvise(mapped, sizeof(Page), -1) == 0 ||
+      madvise(mapped, sizeof(Page), MADV_WIPEONFORK) != 0) {
     munmap(mapped, sizeof(Page));
     unbuffered = true;
     return nullptr;

@@ -37,7 +37,12 @@ std::atomic<long> getrandom_calls{0};
 std::atomic<int> fail_getrandom_with{0};
 std::atomic<bool> fail_getrandom_once{false};
 std::atomic<std::size_t> getrandom_at_most{0};
-std::atomic<bool> refuse_wipe_on_fork{false};
+// What madvise does: what the kernel does (or the emulator that this test
+// runs under); refuse MADV_WIPEONFORK with EINVAL, as a kernel before
+// Linux 4.14 does; or take every advice and act on none, as qemu-user
+// does.
+enum class Madvise { kKernel, kRefusesWipe, kTakesAnything };
+std::atomic<Madvise> madvise_does{Madvise::kKernel};
 
 }  // namespace
 
@@ -55,9 +60,15 @@ extern "C" ssize_t getrandom(void* buf, std::size_t size, unsigned flags) {
 }
 
 extern "C" int madvise(void* addr, std::size_t size, int advice) noexcept {
-  if (advice == MADV_WIPEONFORK && refuse_wipe_on_fork) {
-    errno = EINVAL;
-    return -1;
+  switch (madvise_does.load()) {
+    case Madvise::kKernel:
+      break;
+    case Madvise::kRefusesWipe:
+      if (advice != MADV_WIPEONFORK) break;
+      errno = EINVAL;
+      return -1;
+    case Madvise::kTakesAnything:
+      return 0;
   }
   return static_cast<int>(syscall(SYS_madvise, addr, size, advice));
 }
@@ -101,7 +112,7 @@ class SystemRandomTest : public ::testing::Test {
     fail_getrandom_with = 0;
     fail_getrandom_once = false;
     getrandom_at_most = 0;
-    refuse_wipe_on_fork = false;
+    madvise_does = Madvise::kKernel;
   }
 };
 
@@ -121,15 +132,35 @@ TEST_F(SystemRandomTest, ValuesNeverRepeatAndUseAllBits) {
   }
 }
 
+// Whether the system that runs this test wipes a page in a forked child:
+// its madvise refuses an advice it does not know and takes
+// MADV_WIPEONFORK. Not so under qemu-user.
+bool SystemWipesOnFork() {
+  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return false;
+  const bool wipes = syscall(SYS_madvise, page, 4096, -1) != 0 &&
+                     syscall(SYS_madvise, page, 4096, MADV_WIPEONFORK) == 0;
+  munmap(page, 4096);
+  return wipes;
+}
+
 // The buffer holds 511 values: 10,000 default words, 60,000 values, are a
-// hundred and some calls, not one or more per word.
+// hundred and some calls, not one or more per word. Only where the system
+// cannot wipe the buffer is each value a call of its own.
 TEST_F(SystemRandomTest, AWordCostsNoSystemCallOfItsOwn) {
-  static_cast<void>(Values(1));  // the buffer exists
-  const long before = getrandom_calls;
-  for (int i = 0; i < 10000; ++i) {
-    EXPECT_EQ(Word(Shape{}, SystemRandom{}).size(), 5u);
-  }
-  EXPECT_LE(getrandom_calls - before, 60000 / 511 + 1);
+  OnNewThread([] {
+    static_cast<void>(Values(1));  // the buffer exists
+    const long before = getrandom_calls;
+    for (int i = 0; i < 10000; ++i) {
+      EXPECT_EQ(Word(Shape{}, SystemRandom{}).size(), 5u);
+    }
+    if (SystemWipesOnFork()) {
+      EXPECT_LE(getrandom_calls - before, 60000 / 511 + 1);
+    } else {
+      EXPECT_EQ(getrandom_calls - before, 60000);
+    }
+  });
 }
 
 // A signal may cut a large read short, or make it fail with EINTR; the
@@ -165,15 +196,17 @@ TEST_F(SystemRandomTest, AKernelWithoutGetrandomThrows) {
   });
 }
 
-// A kernel that cannot wipe the buffer in a child gets no buffer at all:
-// one call a value.
+// A kernel that cannot wipe the buffer in a child, or an emulator that
+// only says it does, gets no buffer at all: one call a value.
 TEST_F(SystemRandomTest, WithoutWipeOnForkEveryValueIsReadOnItsOwn) {
-  OnNewThread([] {
-    refuse_wipe_on_fork = true;
-    const long before = getrandom_calls;
-    EXPECT_TRUE(AllDistinct(Values(50)));
-    EXPECT_EQ(getrandom_calls - before, 50);
-  });
+  for (const Madvise does : {Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+    OnNewThread([does] {
+      madvise_does = does;
+      const long before = getrandom_calls;
+      EXPECT_TRUE(AllDistinct(Values(50)));
+      EXPECT_EQ(getrandom_calls - before, 50);
+    });
+  }
 }
 
 // Values drawn by several threads at once, each from its own buffer: none
@@ -227,12 +260,13 @@ void Report(const std::vector<std::uint64_t>& values) {
 
 // The parent's buffer is full when it forks; each child, forked with the
 // same buffer, starts afresh, so no two of them, parent included, hand out
-// the same values. Also from a thread that has no buffer and reads each
-// value on its own.
+// the same values. Also from a thread that has no buffer, where madvise
+// refuses to wipe or takes the advice and does nothing.
 TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
-  for (const bool wipe : {true, false}) {
-    OnNewThread([wipe] {
-      refuse_wipe_on_fork = !wipe;
+  for (const Madvise does :
+       {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+    OnNewThread([does] {
+      madvise_does = does;
       static_cast<void>(Values(1));
       std::vector<std::string> seen;
       for (int child = 0; child < 3; ++child) {
@@ -250,8 +284,8 @@ TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
       for (std::size_t i = 0; i < seen.size(); ++i) {
         ASSERT_EQ(std::count(seen[i].begin(), seen[i].end(), '\n'), 8);
         for (std::size_t j = 0; j < i; ++j) {
-          EXPECT_NE(seen[i], seen[j])
-              << "wipe " << wipe << ": " << i << " and " << j;
+          EXPECT_NE(seen[i], seen[j]) << "madvise " << static_cast<int>(does)
+                                      << ": " << i << " and " << j;
         }
       }
     });

@@ -7,6 +7,7 @@
 //              --changelog FILE --output FILE
 //   imprex-gen --help
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/quote.hpp"
 #include "base/read_file.hpp"
@@ -44,9 +46,10 @@ constexpr char kUsage[] =
   fail(problem + "; " + kUsage);
 }
 
-// Asked for, the usage is the output itself: standard output, status 0.
+// Asked for, the usage is the output itself: standard output, status 0,
+// or 1 when it cannot be written.
 [[noreturn]] void help() {
-  pronix::base::WriteAll(
+  const int e = pronix::base::WriteAll(
       STDOUT_FILENO,
       std::string(kUsage) +
           "\n"
@@ -54,6 +57,7 @@ constexpr char kUsage[] =
           "package name, revision\n"
           "and the version its changelog states; see imprex-gen(1)."
           "\n");
+  if (e != 0) fail("write standard output: " + pronix::base::Describe(e));
   std::exit(0);
 }
 
@@ -98,31 +102,66 @@ Arguments parseArguments(int argc, char** argv) {
   return {*package, revision, revision_file, *changelog, *output};
 }
 
+using pronix::base::Quote;
+
+// Refuses an output that is one of the inputs (the same device and inode,
+// links followed), which the unit would take the place of.
+Error checkOutputIsNoInput(const Arguments& args) {
+  struct stat output;
+  if (stat(args.output.c_str(), &output) != 0) return {};
+  std::vector<std::pair<std::string_view, const std::string*>> inputs;
+  if (args.revision_file) {
+    inputs.emplace_back("--revision-file", &*args.revision_file);
+  }
+  inputs.emplace_back("--changelog", &args.changelog);
+  for (const auto& [option, file] : inputs) {
+    struct stat input;
+    if (stat(file->c_str(), &input) == 0 && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino) {
+      return Error("--output " + Quote(args.output) + " is the same file as " +
+                   std::string(option) + " " + Quote(*file));
+    }
+  }
+  return {};
+}
+
 // The build names its files; whatever it names that is no regular file,
 // such as a FIFO or /dev/zero, is refused rather than waited on or read
-// without end.
-using pronix::base::ReadRegularFile;
+// without end. Names are quoted in messages, as values are.
+Error readInput(const std::string& file, std::string* content) {
+  return pronix::base::ReadRegularFile(file, content, &Quote);
+}
 
-// The revision file holds one line; its line break is not part of it.
-Error readRevision(const std::string& file, std::string* revision) {
-  if (Error err = ReadRegularFile(file, revision); !err.ok()) {
-    return err;
+// The revision file holds one line; one line break may end it, and is
+// not part of the revision.
+Error readRevision(const Arguments& args, std::string* revision) {
+  if (args.revision) {
+    *revision = *args.revision;
+  } else {
+    if (Error err = readInput(*args.revision_file, revision); !err.ok()) {
+      return err;
+    }
+    if (!revision->empty() && revision->back() == '\n') revision->pop_back();
   }
-  if (!revision->empty() && revision->back() == '\n') revision->pop_back();
+  // What a command such as $(git rev-parse HEAD | cut -c1-7) gives outside
+  // a checkout.
+  if (revision->empty()) {
+    return Error(
+        "the revision is empty; give 0000000 for a tree without git, as "
+        "imprex_add_build_unit does");
+  }
   return {};
 }
 
 Error generate(const Arguments& args) {
+  if (Error err = checkOutputIsNoInput(args); !err.ok()) return err;
   imprex::Imprex record;
   record.Package = args.package;
-  if (args.revision) {
-    record.Revision = *args.revision;
-  } else if (Error err = readRevision(*args.revision_file, &record.Revision);
-             !err.ok()) {
+  if (Error err = readRevision(args, &record.Revision); !err.ok()) {
     return err;
   }
   std::string changelog;
-  if (Error err = ReadRegularFile(args.changelog, &changelog); !err.ok()) {
+  if (Error err = readInput(args.changelog, &changelog); !err.ok()) {
     return err;
   }
   if (Error err =
@@ -134,7 +173,7 @@ Error generate(const Arguments& args) {
   if (Error err = imprex::internal::BuildUnit(record, &unit); !err.ok()) {
     return err;
   }
-  return pronix::base::ReplaceFile(args.output, unit);
+  return pronix::base::ReplaceFile(args.output, unit, &Quote);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST(Manual, SeeAlsoNamesTheSimilarTools) {
 }
 
 // Every manual page that the install delivers: the command's and that of
-// imprex-gen, which libpronix-dev carries.
+// imprex-gen, which the Debian package imprex-gen carries.
 class ManualPage : public testing::TestWithParam<const char*> {
  protected:
   std::string Path() const { return kSource + "/doc/" + GetParam(); }

@@ -72,7 +72,8 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 // call of its own; each value is erased from the buffer as it is handed
 // out. The kernel wipes the buffer in a forked child (MADV_WIPEONFORK), so
 // a child never hands out the values its parent holds, however it was
-// forked; where the kernel cannot (before Linux 4.14), or the buffer
+// forked; where the kernel cannot (before Linux 4.14, or under an emulator
+// that takes the advice and ignores it, as qemu-user does), or the buffer
 // cannot be mapped, every value is read from the kernel on its own.
 //
 // An object holds no state of its own: objects are free to make, copy and

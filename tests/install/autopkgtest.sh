@@ -10,7 +10,8 @@
 # machine.
 #
 # Usage: autopkgtest.sh SOURCE_DIR DEB_DIR WORK_DIR
-# DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb and python3-pronix_*.deb.
+# DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb, imprex-gen_*.deb and
+# python3-pronix_*.deb.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
@@ -37,7 +38,7 @@ root=$work/root
 trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
 
 packages=()
-for p in pronix libpronix-dev python3-pronix; do
+for p in pronix libpronix-dev imprex-gen python3-pronix; do
   deb=$(compgen -G "$debs/${p}_*.deb") || fail "no ${p}_*.deb in $debs"
   packages+=("$deb")
 done

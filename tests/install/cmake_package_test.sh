@@ -6,17 +6,10 @@
 #
 # Usage: cmake_package_test.sh STAGE WORK_DIR CXX
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 stage=$1
-work=$2
+work=$(fresh_dir "$2")
 cxx=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The components as the package lists them.
 components=$(sed -n 's/^set(_pronix_components \(.*\))$/\1/p' "$stage"/lib*/cmake/pronix/pronixConfig.cmake)

@@ -58,9 +58,12 @@ if [ -d "$a/.git" ]; then
   [ -z "$untracked" ] || fail "the build left files that git does not ignore:"$'\n'"$untracked"
 fi
 
-debs=(pronix libpronix-dev python3-pronix pronix-dbgsym libpronix-dev-dbgsym python3-pronix-dbgsym)
+# The packages of programs have their debug symbols in one each.
+packages=(pronix libpronix-dev imprex-gen python3-pronix)
+debs=("${packages[@]}" pronix-dbgsym imprex-gen-dbgsym python3-pronix-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
 for p in "${debs[@]}"; do
   deb=${p}_${version}_${arch}.deb
   [ -f "$work/a/$deb" ] || fail "no $deb in $work/a: $(ls "$work/a")"
@@ -71,6 +74,8 @@ for p in "${debs[@]}"; do
   fi
 done
 deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
+package_debs=()
+for p in "${packages[@]}"; do package_debs+=("$(deb "$p")"); done
 
 # The version that -v prints comes from CHANGELOG.md; the package's from
 # debian/changelog: they must agree.
@@ -78,26 +83,29 @@ changelog_version=$(<"$version_file") || fail "no $version_file"
 [ "$version" = "$changelog_version" ] ||
   fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 
-lint=$(lintian --fail-on error,warning --show-overrides "$(deb pronix)" "$(deb libpronix-dev)" "$(deb python3-pronix)" 2>&1 |
+lint=$(lintian --fail-on error,warning --show-overrides "${package_debs[@]}" 2>&1 |
   grep -v '^running with root privileges' || true)
 echo "lintian:${lint:+$'\n'}$lint"
 if grep -E '^[EW]:' <<<"$lint"; then fail "lintian reports the above"; fi
-lintian --fail-on error,warning "$(deb pronix)" "$(deb libpronix-dev)" "$(deb python3-pronix)" >/dev/null 2>&1 ||
+lintian --fail-on error,warning "${package_debs[@]}" >/dev/null 2>&1 ||
   fail "lintian fails"
 
 # Fields.
 field() { dpkg-deb --field "$(deb "$1")" "$2"; }
 dev_depends=$(field libpronix-dev Depends)
-for need in libre2-dev libutf8proc-dev pkg-config; do
+for need in libre2-dev libutf8proc-dev pkg-config "imprex-gen \\(= ${version//./\\.}\\)"; do
   grep -qE "(^|, )$need(,| |$)" <<<"$dev_depends" || fail "libpronix-dev Depends lacks $need: $dev_depends"
 done
 # imprex_add_build_unit reads the caller's revision with git.
 grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
   fail "libpronix-dev does not recommend git: $(field libpronix-dev Recommends)"
-# The command serves any architecture's packages that call it.
+# The command and the generator serve any architecture's packages that
+# call them; the library of each architecture installs beside the others.
 [ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
+[ "$(field imprex-gen Multi-Arch)" = foreign ] || fail "imprex-gen is not Multi-Arch: foreign"
+[ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
-[ -n "$(field libpronix-dev Built-Using)" ] || fail "libpronix-dev, whose imprex-gen is linked with static archives, has no Built-Using"
+[ -n "$(field imprex-gen Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Built-Using"
 # dh_python3's dependency on the Python it was built for, and the shared
 # libraries of the extension.
 py_depends=$(field python3-pronix Depends)
@@ -109,15 +117,17 @@ done
 # files every user relies on.
 declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
+  [libpronix-dev]="^usr/(include/pronix/[^/]+\\.hpp|lib/$multiarch/libpronix[a-z_]*\\.a|lib/$multiarch/pkgconfig/pronix[a-z-]*\\.pc|lib/$multiarch/cmake/pronix/[^/]+\\.cmake|share/doc/libpronix-dev/[^/]+)\$"
+  [imprex-gen]='^usr/(libexec/pronix/imprex-gen|share/man/man1/imprex-gen\.1\.gz|share/doc/imprex-gen/[^/]+)$'
   [python3-pronix]='^usr/(lib/python3/dist-packages/pronix/[^/]+|share/doc/python3-pronix/[^/]+)$'
-  [libpronix-dev]='^usr/(include/pronix/[^/]+\.hpp|share/man/man1/imprex-gen\.1\.gz|lib/[^/]+/libpronix[a-z_]*\.a|lib/[^/]+/pkgconfig/pronix[a-z-]*\.pc|lib/[^/]+/cmake/pronix/[^/]+\.cmake|libexec/pronix/[^/]+|share/doc/libpronix-dev/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
+  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
+  [imprex-gen]='usr/libexec/pronix/imprex-gen usr/share/man/man1/imprex-gen.1.gz usr/share/doc/imprex-gen/copyright'
   [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/share/doc/python3-pronix/copyright'
-  [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/man/man1/imprex-gen.1.gz usr/share/doc/libpronix-dev/copyright'
 )
-for p in pronix libpronix-dev python3-pronix; do
+for p in "${packages[@]}"; do
   root=$work/root/$p
   mkdir -p "$root"
   dpkg-deb --extract "$(deb "$p")" "$root"
@@ -130,17 +140,48 @@ for p in pronix libpronix-dev python3-pronix; do
   done
 done
 # Every file of a whole install is in one of the packages: an install rule
-# without one of the components would leave its file out of them all.
+# without one of the components would leave its file out of all.
 DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
 for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
-  [ -e "$work/root/pronix/$f" ] || [ -e "$work/root/pronix/$f.gz" ] ||
-    [ -e "$work/root/libpronix-dev/$f" ] || [ -e "$work/root/libpronix-dev/$f.gz" ] ||
-    [ -e "$work/root/python3-pronix/$f" ] ||
-    fail "$f is installed but in no package"
+  found=
+  for p in "${packages[@]}"; do
+    [ -e "$work/root/$p/$f" ] || [ -e "$work/root/$p/$f.gz" ] && found=1
+  done
+  [ -n "$found" ] || fail "$f is installed but in none of the packages"
 done
 
-gen=$(find "$work/root/libpronix-dev/usr/libexec/pronix" -type f)
-[ -n "$gen" ] || fail "libpronix-dev has no program under usr/libexec/pronix"
+# Multi-Arch: same: outside the architecture's own folder, libpronix-dev
+# holds only files that every architecture's package holds alike, so none
+# names the architecture. (The cross build installs two of them together.)
+shared=$(cd "$work/root/libpronix-dev" && find . -type f ! -path "./usr/lib/$multiarch/*")
+for f in $shared; do
+  if zcat -f "$work/root/libpronix-dev/$f" | grep -qE "$multiarch|$arch|$(uname -m)"; then
+    fail "libpronix-dev's $f, which every architecture's package holds, names the architecture"
+  fi
+done
+
+# The CMake package and the pkg-config modules of libpronix-dev name the
+# generator that the imprex-gen package installs, in one root.
+dev=$work/root/dev
+mkdir -p "$dev"
+dpkg-deb --extract "$(deb libpronix-dev)" "$dev"
+dpkg-deb --extract "$(deb imprex-gen)" "$dev"
+gen=$dev/usr/libexec/pronix/imprex-gen
+pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
+  pkg-config --variable=imprex_gen pronix-imprex) || fail "pkg-config finds no pronix-imprex in libpronix-dev"
+[ "$pc_gen" = /usr/libexec/pronix/imprex-gen ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen"
+mkdir -p "$work/find"
+cat >"$work/find/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.25)
+project(find LANGUAGES NONE)
+find_package(pronix CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${DEV}")
+get_target_property(gen pronix::imprex_gen LOCATION)
+file(WRITE "${CMAKE_BINARY_DIR}/gen" "${gen}")
+END
+cmake -S "$work/find" -B "$work/find/build" "-DDEV=$dev/usr/lib/$multiarch/cmake" \
+  >"$work/find.log" 2>&1 || { cat "$work/find.log" >&2; fail "find_package(pronix) in libpronix-dev"; }
+[ "$(<"$work/find/build/gen")" = "$gen" ] ||
+  fail "pronix::imprex_gen is $(<"$work/find/build/gen"), not the imprex-gen package's $gen"
 
 # Hardening of a binary whose function symbols are in $2 (the binary
 # itself, or its detached debug file): position-independent, full RELRO,
@@ -201,7 +242,7 @@ debug_file() {
 }
 mkdir -p "$work/root/dbgsym"
 dpkg-deb --extract "$(deb pronix-dbgsym)" "$work/root/dbgsym"
-dpkg-deb --extract "$(deb libpronix-dev-dbgsym)" "$work/root/dbgsym"
+dpkg-deb --extract "$(deb imprex-gen-dbgsym)" "$work/root/dbgsym"
 dpkg-deb --extract "$(deb python3-pronix-dbgsym)" "$work/root/dbgsym"
 command=$work/root/pronix/usr/bin/pronix
 hardened "$command" "$(debug_file "$command")" "packaged pronix"

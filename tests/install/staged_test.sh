@@ -8,18 +8,11 @@
 #
 # Usage: staged_test.sh SOURCE_DIR BUILD_DIR WORK_DIR CXX
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$1
 build=$2
-work=$3
+work=$(fresh_dir "$3")
 cxx=$4
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cache CMAKE_INSTALL_LIBDIR)

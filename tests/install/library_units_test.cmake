@@ -1,0 +1,116 @@
+# Installs the pronix build BUILD_DIR into a temporary prefix and builds
+# against it the project library_units, whose build units sit on a static,
+# a shared, an object and an interface library: each program that links
+# one prints the library's record. Its copy lies outside any checkout, so a
+# fresh configure stamps the fallback revision 0000000. A module library is
+# refused with a line that names it. A cross build runs the imprex-gen it
+# is given (a wrapper here, that leaves a mark), and without one stops at
+# configure with one line.
+# Inputs: BUILD_DIR, SOURCE_DIR (library_units), GENERATOR, CXX_COMPILER.
+cmake_policy(VERSION 3.25)
+set(ENV{LC_ALL} C)
+
+set(tmp /tmp)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(tmp "$ENV{TMPDIR}")
+endif()
+string(RANDOM LENGTH 10 suffix)
+set(work "${tmp}/pronix_library_units_${suffix}")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+
+function(fail)
+  file(REMOVE_RECURSE "${work}")
+  string(JOIN "" message ${ARGN})
+  message(FATAL_ERROR "${message}")
+endfunction()
+
+# run(<log name> <command>...): runs the command, its output into a log;
+# sets status and log in the caller.
+function(run name)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(status "${status}" PARENT_SCOPE)
+  set(log "${out}" PARENT_SCOPE)
+endfunction()
+
+run(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${work}/prefix")
+if(NOT status EQUAL 0)
+  fail("install of ${BUILD_DIR}: ${log}")
+endif()
+file(COPY "${SOURCE_DIR}/" DESTINATION "${work}/source")
+
+set(configure "${CMAKE_COMMAND}" -S "${work}/source" -G "${GENERATOR}"
+  "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${work}/prefix"
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+
+run(configure ${configure} -B "${work}/native")
+if(NOT status EQUAL 0)
+  fail("configure: ${log}")
+endif()
+run(build "${CMAKE_COMMAND}" --build "${work}/native")
+if(NOT status EQUAL 0)
+  fail("build: ${log}")
+endif()
+set(failures "")
+foreach(kind IN ITEMS static shared object interface)
+  run(app "${work}/native/app_${kind}")
+  if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
+    list(APPEND failures "a program linking a ${kind} library with the unit: status ${status}, wrote \"${log}\", want \"42 3.1.4 3.1.4-0000000\\n\"")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" failures)
+  fail("${failures}")
+endif()
+
+run(module ${configure} -B "${work}/module" -DUNITS_MODULE=ON)
+string(REGEX REPLACE "[ \n]+" " " flat "${log}")
+if(status EQUAL 0 OR NOT flat MATCHES "core_module is a MODULE_LIBRARY target, which no program links")
+  fail("a build unit on a module library: status ${status}, ${log}")
+endif()
+
+# CMAKE_SYSTEM_NAME makes the build a cross build, with the compilers of
+# this machine, so that its programs still run here.
+set(cross ${configure} -DCMAKE_SYSTEM_NAME=Linux)
+# PATH without any folder that holds an imprex-gen.
+set(path "$ENV{PATH}")
+string(REPLACE ":" ";" dirs "${path}")
+set(kept "")
+foreach(dir IN LISTS dirs)
+  if(NOT EXISTS "${dir}/imprex-gen")
+    list(APPEND kept "${dir}")
+  endif()
+endforeach()
+string(JOIN ":" kept ${kept})
+set(ENV{PATH} "${kept}")
+run(cross ${cross} -B "${work}/cross-none")
+set(ENV{PATH} "${path}")
+string(REGEX REPLACE "[ \n]+" " " flat "${log}")
+if(status EQUAL 0 OR NOT flat MATCHES "a cross build runs imprex-gen on the machine that builds, and none was found on PATH")
+  fail("a cross build without imprex-gen: status ${status}, ${log}")
+endif()
+
+set(generator "${work}/prefix/libexec/pronix/imprex-gen")
+file(WRITE "${work}/wrapper/imprex-gen" "#!/bin/sh\ntouch '${work}/ran'\nexec '${generator}' \"$@\"\n")
+file(CHMOD "${work}/wrapper/imprex-gen" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+run(cross ${cross} -B "${work}/cross" "-DIMPREX_GEN_EXECUTABLE=${work}/wrapper/imprex-gen")
+if(NOT status EQUAL 0)
+  fail("cross configure: ${log}")
+endif()
+if(EXISTS "${work}/ran")
+  fail("the cross configure ran imprex-gen")
+endif()
+run(build "${CMAKE_COMMAND}" --build "${work}/cross" --target app_static)
+if(NOT status EQUAL 0)
+  fail("cross build: ${log}")
+endif()
+if(NOT EXISTS "${work}/ran")
+  fail("the cross build did not run the IMPREX_GEN_EXECUTABLE it was given")
+endif()
+run(app "${work}/cross/app_static")
+if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
+  fail("the cross build's program: status ${status}, wrote \"${log}\"")
+endif()
+
+file(REMOVE_RECURSE "${work}")
