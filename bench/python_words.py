@@ -10,6 +10,7 @@ or with the module installed, bench/python_words.py [N].
 
 import re
 import secrets
+import statistics
 import sys
 import time
 
@@ -38,10 +39,6 @@ def python_words(n, letters=3, digits=2):
     return ["".join([choice(a) for a in runs[coin(2)]] + [choice(d) for d in tail]) for _ in range(n)]
 
 
-def best(seconds_of, runs):
-    return min(seconds_of() for _ in range(runs))
-
-
 def timed(make):
     start = time.perf_counter()
     make()
@@ -50,6 +47,7 @@ def timed(make):
 
 def main():
     n = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+    rounds = 5
     shape = re.compile(
         "([bcdfghjklmnpqrstvz][aeioy][bcdfghjklmnpqrstvxz]|[aeioy][bcdfghjklmnpqrstvxz][aeioy])[0-9]{2}"
     )
@@ -57,16 +55,30 @@ def main():
         if not shape.fullmatch(w):
             sys.exit(f"python_words.py: {w!r} is not a default word")
 
-    module = best(lambda: timed(lambda: pronix.words(n)), 5)
-    seeded = best(lambda: timed(lambda: pronix.words(n, seed=1)), 5)
-    unique = best(lambda: timed(lambda: pronix.words(n // 10, unique=True)), 5)
-    python = timed(lambda: python_words(n))
-    print(f"pronix {pronix.__version__}, {n} default words, Python {sys.version.split()[0]}")
-    print(f"pronix.words(n)                {n / module / 1e6:8.2f} M words/s  {module:7.3f} s")
-    print(f"pronix.words(n, seed=1)        {n / seeded / 1e6:8.2f} M words/s  {seeded:7.3f} s")
-    print(f"pronix.words(n/10, unique=True){n / 10 / unique / 1e6:8.2f} M words/s  {unique:7.3f} s")
-    print(f"pure Python on secrets         {n / python / 1e6:8.2f} M words/s  {python:7.3f} s")
-    print(f"ratio: pronix.words is {python / module:.1f} times as fast as pure Python on secrets")
+    # Side by side: each round times pronix.words(n) and, right after it,
+    # the pure-Python maker on a tenth of n (it takes some 30 times as
+    # long), so that both see the machine as it is in that round; the
+    # ratio is taken within each round.
+    module, python, ratios = [], [], []
+    for _ in range(rounds):
+        module.append(timed(lambda: pronix.words(n)))
+        python.append(timed(lambda: python_words(n // 10)) * 10)
+        ratios.append(python[-1] / module[-1])
+    seeded = min(timed(lambda: pronix.words(n, seed=1)) for _ in range(rounds))
+    unique = min(timed(lambda: pronix.words(n // 10, unique=True)) for _ in range(rounds))
+
+    def rate(seconds, count=n):
+        return f"{count / seconds / 1e6:6.2f} M words/s  {seconds:7.3f} s"
+
+    print(f"pronix {pronix.__version__}, Python {sys.version.split()[0]}, n = {n}, medians of {rounds} rounds")
+    print(f"pronix.words(n)                   {rate(statistics.median(module))}")
+    print(f"pure Python on secrets, n words   {rate(statistics.median(python))}  (n/10 timed)")
+    print(f"pronix.words(n, seed=1)           {rate(seeded)}  (best)")
+    print(f"pronix.words(n/10, unique=True)   {rate(unique, n // 10)}  (best)")
+    print(
+        f"ratio: pronix.words is {statistics.median(ratios):.1f} times as fast as pure Python"
+        f" on secrets (rounds: {', '.join(f'{r:.1f}' for r in ratios)})"
+    )
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The module as a package: its version, documentation and types."""
 
 import ast
+import doctest
 import os
 import pathlib
 import subprocess
@@ -36,6 +37,11 @@ def test_every_function_is_documented():
         signature, _, text = doc.partition("\n")
         assert signature.startswith(f"{name}(")
         assert len(text.strip()) > 100, name
+
+
+def test_the_examples_of_the_package_hold():
+    failed, tried = doctest.testmod(pronix)
+    assert tried >= 4 and failed == 0
 
 
 def test_the_package_is_marked_typed():
