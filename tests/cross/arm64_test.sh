@@ -88,6 +88,8 @@ timeout 3600 "${sudo[@]}" unshare --mount --pid --fork --propagation private -- 
   exec chroot "$1" /bin/bash /src/tests/cross/in_root.sh
 ' sh "$root" 2>&1 | tee "$work/in_root.log" || status=$?
 echo "cross: status $status in $((SECONDS - start)) s"
+# The arm64 packages outlive the root, to be looked at.
+"${sudo[@]}" cp "$root"/pkg/*.deb "$work/" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
   line=$(grep '^FAIL: ' "$work/in_root.log" | tail -n 1 || true)
   fail "${line#FAIL: }${line:+; }the whole output is in $work/in_root.log"

@@ -161,7 +161,7 @@ dpkg-deb --extract "$(deb imprex-gen)" "$dev"
 gen=$dev/usr/libexec/pronix/imprex-gen
 pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
   pkg-config --variable=imprex_gen pronix-imprex) || fail "pkg-config finds no pronix-imprex in libpronix-dev"
-[ "$pc_gen" = /usr/libexec/pronix/imprex-gen ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen"
+[ "$(realpath -m "$pc_gen")" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's $gen"
 mkdir -p "$work/find"
 cat >"$work/find/CMakeLists.txt" <<'END'
 cmake_minimum_required(VERSION 3.25)
