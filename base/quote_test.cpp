@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuoteCase{"\u00e9t\u00e9", "\"\u00e9t\u00e9\""},  // letters
         QuoteCase{"e\u0301", "\"e\u0301\""},              // combining mark
+        QuoteCase{"a\u0903", "\"a\u0903\""},              // spacing mark
+        QuoteCase{"1\u20dd", "\"1\u20dd\""},              // enclosing mark
         QuoteCase{"\u20ac5", "\"\u20ac5\""},              // currency symbol
         QuoteCase{"\u00bd\u0663", "\"\u00bd\u0663\""},    // numbers
         QuoteCase{"\u00ab\u2014\u00bb", "\"\u00ab\u2014\u00bb\""},  // punct.

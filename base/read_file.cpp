@@ -12,8 +12,9 @@
 namespace pronix::base {
 namespace {
 
-Error fileError(std::string_view op, std::string_view file, int e) {
-  return Error(std::string(op) + " " + std::string(file) + ": " + Describe(e));
+// name: the file's name as messages show it.
+Error fileError(std::string_view op, std::string_view name, int e) {
+  return Error(std::string(op) + " " + std::string(name) + ": " + Describe(e));
 }
 
 }  // namespace
@@ -31,16 +32,23 @@ namespace {
 
 // Reads an open descriptor to its end. size: what to start with, one
 // byte more than a regular file's size, so that the read that sees its end
-// needs no growth; the buffer grows by doubling.
-Error readAll(int fd, std::string_view file, std::size_t size,
+// needs no growth; the buffer grows by doubling. What no string can hold
+// fails with EFBIG; what memory cannot hold throws std::bad_alloc.
+Error readAll(int fd, std::string_view name, std::size_t size,
               std::string* out) {
-  std::string data(size, '\0');
+  std::string data;
+  if (size > data.max_size()) return fileError("read", name, EFBIG);
+  data.resize(size);
   std::size_t used = 0;
   for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
+    if (used == data.size()) {
+      if (data.size() == data.max_size()) return fileError("read", name, EFBIG);
+      data.resize(data.size() <= data.max_size() / 2 ? data.size() * 2
+                                                     : data.max_size());
+    }
     const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fileError("read", file, errno);
+    if (n < 0) return fileError("read", name, errno);
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
@@ -50,30 +58,32 @@ Error readAll(int fd, std::string_view file, std::size_t size,
 }
 
 // The name as the system takes it: open and stat would stop at a NUL and
-// find another file.
-Error systemPath(std::string_view file, std::string* path) {
+// find another file. name: the file's name as messages show it.
+Error systemPath(std::string_view file, std::string_view name,
+                 std::string* path) {
   if (file.find('\0') != std::string_view::npos) {
-    return fileError("open", file, EINVAL);
+    return fileError("open", name, EINVAL);
   }
   *path = file;
   return {};
 }
 
-Error openFile(std::string_view file, int flags, int* fd) {
-  std::string path;
-  if (Error err = systemPath(file, &path); !err.ok()) return err;
+Error openFile(const std::string& path, std::string_view name, int flags,
+               int* fd) {
   do {
     *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   } while (*fd < 0 && errno == EINTR);
-  if (*fd < 0) return fileError("open", file, errno);
+  if (*fd < 0) return fileError("open", name, errno);
   return {};
 }
 
 }  // namespace
 
 Error ReadFile(std::string_view file, std::string* out) {
-  int fd;
-  if (Error err = openFile(file, 0, &fd); !err.ok()) return err;
+  std::string path;
+  if (Error err = systemPath(file, file, &path); !err.ok()) return err;
+  int fd = -1;
+  if (Error err = openFile(path, file, 0, &fd); !err.ok()) return err;
   struct stat st;
   std::size_t size = 64 * 1024;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -87,43 +97,44 @@ Error ReadFile(std::string_view file, std::string* out) {
 namespace {
 
 // Why what st describes cannot be read whole as a regular file, or ok.
-Error notRegular(std::string_view file, const struct stat& st) {
+Error notRegular(std::string_view name, const struct stat& st) {
   // A directory opens but cannot be read, which read(2) would say too.
-  if (S_ISDIR(st.st_mode)) return fileError("read", file, EISDIR);
+  if (S_ISDIR(st.st_mode)) return fileError("read", name, EISDIR);
   if (!S_ISREG(st.st_mode)) {
-    return Error("read " + std::string(file) + ": not a regular file");
+    return Error("read " + std::string(name) + ": not a regular file");
   }
   return {};
 }
 
 }  // namespace
 
-Error ReadRegularFile(std::string_view file, std::string* out) {
+Error ReadRegularFile(std::string_view file, std::string* out, ShowName show) {
+  const std::string name = show != nullptr ? show(file) : std::string(file);
   // Opening a device can act on it (a tape rewinds, a watchdog starts), so
   // what the name leads to is looked at first; a failure to find it is
   // the one that open would report.
   std::string path;
-  if (Error err = systemPath(file, &path); !err.ok()) return err;
+  if (Error err = systemPath(file, name, &path); !err.ok()) return err;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
-    return fileError("open", file, errno);
+    return fileError("open", name, errno);
   }
-  if (Error err = notRegular(file, st); !err.ok()) return err;
+  if (Error err = notRegular(name, st); !err.ok()) return err;
   // The name may lead elsewhere by the time it is opened: O_NONBLOCK keeps
   // a FIFO put there from waiting for a writer, O_NOCTTY a terminal from
   // becoming ours, and what was opened is looked at again.
-  int fd;
-  if (Error err = openFile(file, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
+  int fd = -1;
+  if (Error err = openFile(path, name, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
     return err;
   }
-  Error err = fstat(fd, &st) != 0 ? fileError("read", file, errno)
-                                  : notRegular(file, st);
+  Error err = fstat(fd, &st) != 0 ? fileError("read", name, errno)
+                                  : notRegular(name, st);
   if (err.ok()) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      err = fileError("read", file, errno);
+      err = fileError("read", name, errno);
     } else {
-      err = readAll(fd, file, static_cast<std::size_t>(st.st_size) + 1, out);
+      err = readAll(fd, name, static_cast<std::size_t>(st.st_size) + 1, out);
     }
   }
   ::close(fd);

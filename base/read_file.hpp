@@ -9,18 +9,25 @@
 
 namespace pronix::base {
 
-// Reads the whole file, however large, into *out. Fails with "open FILE:
-// REASON" or "read FILE: REASON", REASON being the system's description
-// in lower case ("no such file or directory"); *out is then untouched. A
-// FIFO is read until its writers close it, and waits for one to come.
+// How a caller's messages show a file's name, such as Quote for a tool
+// whose names may hold control characters; null shows it as it is.
+using ShowName = std::string (*)(std::string_view name);
+
+// Reads the whole file, however large, into *out; the file is opened
+// close-on-exec, so a program started meanwhile does not inherit it.
+// Fails with "open FILE: REASON" or "read FILE: REASON", REASON being the
+// system's description in lower case ("no such file or directory"), and
+// "read FILE: file too large" for a size that no string can hold; *out is
+// then untouched. A file larger than memory throws std::bad_alloc. A FIFO
+// is read until its writers close it, and waits for one to come.
 PRONIX_INTERNAL Error ReadFile(std::string_view file, std::string* out);
 
-// As ReadFile, for a caller that must not wait or run out of memory on
-// what it is handed: a FIFO, device or socket is refused at once, without
-// being opened, with "read FILE: not a regular file", a directory with
-// "read FILE: is a directory". A file larger than memory throws
-// std::bad_alloc.
-PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out);
+// As ReadFile, for a caller that must not wait on what it is handed: a
+// FIFO, device or socket is refused at once, without being opened, with
+// "read FILE: not a regular file", a directory with "read FILE: is a
+// directory"; a link is followed. FILE is the name as show gives it.
+PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out,
+                                      ShowName show = nullptr);
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".

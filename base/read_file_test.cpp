@@ -1,22 +1,100 @@
 #include "base/read_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/quote.hpp"
+#include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace pronix::base {
 namespace {
+
+class ReadFileTest : public ::testing::Test {
+ protected:
+  harness::TempDir tmp_;
+};
+
+// Larger than any first guess at the size, and through a FIFO, whose size
+// is not known in advance.
+TEST_F(ReadFileTest, ReadsWholeFilesOfAnySize) {
+  std::string content(300000, '.');
+  content += "\n## [9.9]\n";
+  std::string got;
+  EXPECT_EQ(ReadFile(tmp_.Write("big", content), &got), Error());
+  EXPECT_TRUE(got == content) << got.size() << " bytes";
+
+  const std::string fifo = tmp_.Fifo("fifo");
+  const auto writer = harness::WriteToFifo(fifo, content);
+  std::string piped;
+  const Error err = ReadFile(fifo, &piped);
+  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
+  EXPECT_EQ(err, Error());
+  EXPECT_TRUE(piped == content) << piped.size() << " bytes";
+  writer->Wait();
+}
+
+// Whether the process pid sleeps, as it does while it waits in a read.
+bool Sleeping(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end = line.rfind(") ");
+  return end != std::string::npos && line.compare(end + 2, 1, "S") == 0;
+}
+
+// A signal whose handler asks for no restart interrupts the read of a FIFO
+// whose writer has not written yet; the read is taken up again. The
+// writer sends it once the reader sleeps, and writes a good while later,
+// so that the signal lands first.
+TEST_F(ReadFileTest, ReadsOnAfterASignal) {
+  const std::string fifo = tmp_.Fifo("fifo");
+  struct sigaction on = {}, old = {};
+  on.sa_handler = [](int) {};
+  sigemptyset(&on.sa_mask);
+  on.sa_flags = 0;
+  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
+  const pid_t reader = getpid();
+  harness::Process writer(
+      [&] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return 2;
+        for (int i = 0; i < 10000 && !Sleeping(reader); ++i) usleep(1000);
+        kill(reader, SIGUSR1);
+        usleep(200 * 1000);
+        const std::string text = "## [3.1]\n";
+        return write(fd, text.data(), text.size()) ==
+                       static_cast<ssize_t>(text.size())
+                   ? 0
+                   : 3;
+      },
+      std::chrono::seconds(20));
+  std::string got;
+  const Error err = ReadFile(fifo, &got);
+  sigaction(SIGUSR1, &old, nullptr);
+  if (!err.ok()) writer.Kill(SIGKILL);
+  EXPECT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(got, "## [3.1]\n");
+  writer.Wait();
+}
 
 class ReadRegularFileTest : public ::testing::Test {
  protected:
@@ -90,7 +168,10 @@ TEST_F(ReadRegularFileTest, RefusesWithoutOpening) {
 
 using Reader = Error (*)(std::string_view, std::string*);
 const std::pair<const char*, Reader> kReaders[] = {
-    {"ReadFile", &ReadFile}, {"ReadRegularFile", &ReadRegularFile}};
+    {"ReadFile", &ReadFile},
+    {"ReadRegularFile", [](std::string_view file, std::string* out) {
+       return ReadRegularFile(file, out);
+     }}};
 
 // The files of /proc report a size of 0 and have content all the same.
 TEST(ReadFiles, ReadFilesThatReportNoSize) {
@@ -139,6 +220,95 @@ TEST_F(ReadRegularFileTest, CloseWhatTheyOpen) {
       (void)reader(file, &got);
       EXPECT_EQ(OpenDescriptors(), before) << name << " " << file;
     }
+  }
+}
+
+// Where a descriptor of this process leads.
+std::string Target(const std::string& fd) {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/fd/" + fd, ignored);
+}
+
+// A program started while a read waits hands on no descriptor of the
+// file: ls lists what it inherited, once the FIFO is open in the reader.
+TEST_F(ReadFileTest, OpensCloseOnExec) {
+  const std::string fifo = tmp_.Fifo("fifo");
+  std::string got;
+  Error err;
+  std::thread reader([&] { err = ReadFile(fifo, &got); });
+  const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  bool open_for_reading = false;
+  for (int i = 0; i < 10000 && !open_for_reading; ++i) {
+    int links = 0;
+    for (const std::string& fd : OpenDescriptors()) links += Target(fd) == fifo;
+    open_for_reading = links >= 2;  // the writer's, and the reader's
+    if (!open_for_reading) usleep(1000);
+  }
+  EXPECT_TRUE(open_for_reading);
+  const harness::Result ls =
+      harness::Run(harness::Args("ls", {"-l", "/proc/self/fd/"}));
+  const std::string text = "## [1.0]\n";
+  EXPECT_EQ(write(writer, text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+  close(writer);
+  reader.join();
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(ls.status, 0) << ls.err;
+  EXPECT_NE(ls.out, "");
+  EXPECT_EQ(ls.out.find(fifo), std::string::npos) << ls.out;
+}
+
+// A size that no string can hold is an error value, not std::length_error;
+// a memfd is a file of the largest size the system allows, with no data.
+TEST(ReadFiles, RefuseSizesNoStringCanHold) {
+  const int fd = memfd_create("huge", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0) << std::strerror(errno);
+  const std::string file = "/proc/self/fd/" + std::to_string(fd);
+  for (const auto& [name, reader] : kReaders) {
+    std::string got = "old";
+    Error err;
+    EXPECT_NO_THROW(err = reader(file, &got)) << name;
+    EXPECT_EQ(err.message(), "read " + file + ": file too large") << name;
+    EXPECT_EQ(got, "old") << name;
+  }
+  close(fd);
+}
+
+// A link is followed to the file it leads to, through another link too.
+TEST_F(ReadRegularFileTest, FollowsLinks) {
+  const std::string file = tmp_.Write("file", "## [1.0]\n");
+  const std::string link = dir_ + "/link", again = dir_ + "/again";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink("link", again.c_str()), 0);
+  for (const std::string& name : {link, again}) {
+    std::string got;
+    EXPECT_EQ(ReadRegularFile(name, &got), Error()) << name;
+    EXPECT_EQ(got, "## [1.0]\n") << name;
+  }
+}
+
+// The name in a message is shown as the caller shows names: quoted, a
+// control character escaped, for a tool that quotes them.
+TEST_F(ReadRegularFileTest, ShowsNamesAsTheCallerDoes) {
+  const std::string missing = dir_ + "/nope\x1b]0;owned\a.md";
+  const std::string shown = Quote(missing);
+  ASSERT_EQ(shown, "\"" + dir_ + "/nope\\x1b]0;owned\\a.md\"");
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string file, err;
+  } cases[] = {
+      {missing, "open " + shown + ": no such file or directory"},
+      {fifo, "read \"" + fifo + "\": not a regular file"},
+      {dir_, "read \"" + dir_ + "\": is a directory"},
+  };
+  for (const Case& c : cases) {
+    std::string got = "old";
+    EXPECT_EQ(ReadRegularFile(c.file, &got, &Quote).message(), c.err);
+    EXPECT_EQ(got, "old");
   }
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/quote.hpp"
+#include "cmd/pronix/options_testing.hpp"
 #include "pronix/flag.hpp"
-#include "testing/command_options.hpp"
 
 namespace {
 

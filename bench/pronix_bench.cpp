@@ -1,11 +1,15 @@
 // The word generator: whole words, and the draws they are made of, so that
-// the cost New adds on top of its own draws can be read off side by side.
+// the cost New adds on top of its own draws can be read off side by side;
+// Word over each kind of engine, in words per second; batches of distinct
+// words.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pronix/pronix.hpp"
 #include "pronix/random_source.hpp"
@@ -20,8 +24,8 @@ class Lengths {
     pronix::DigitLength = digits;
   }
   ~Lengths() {
-    pronix::PrefixLength = 3;
-    pronix::DigitLength = 2;
+    pronix::PrefixLength = pronix::Shape{}.letters;
+    pronix::DigitLength = pronix::Shape{}.digits;
   }
 };
 
@@ -88,23 +92,81 @@ void BM_DrawsOfDefaultWord(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawsOfDefaultWord);
 
-// Word over a caller's own engine, with no lock: the global-free form.
-void BM_Word(benchmark::State& state) {
-  std::mt19937_64 engine(1);
+// Default words by Word over a caller's own engine, with no lock: words
+// per second as items per second. The kernel's source through
+// SystemRandom's buffer, against std::random_device as the standard
+// libraries take it by default (on a processor with RDRAND, libstdc++
+// takes that instruction; libc++ reads /dev/urandom) and as one that
+// reads /dev/urandom, a system call an output; and the seeded engines.
+template <typename Engine>
+void WordWith(benchmark::State& state, Engine& engine) {
   for (auto _ : state) {
     auto word = pronix::Word(pronix::Shape{}, engine);
     benchmark::DoNotOptimize(word);
   }
   PerWord(state);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Word(benchmark::State& state) {
+  std::mt19937_64 engine(1);
+  WordWith(state, engine);
 }
 BENCHMARK(BM_Word);
 
+void BM_WordMt19937(benchmark::State& state) {
+  std::mt19937 engine(1);
+  WordWith(state, engine);
+}
+BENCHMARK(BM_WordMt19937);
+
+void BM_WordSystemRandom(benchmark::State& state) {
+  pronix::SystemRandom engine;
+  WordWith(state, engine);
+}
+BENCHMARK(BM_WordSystemRandom);
+
+void BM_WordRandomDevice(benchmark::State& state) {
+  std::random_device engine;
+  WordWith(state, engine);
+}
+BENCHMARK(BM_WordRandomDevice);
+
+void BM_WordRandomDeviceUrandom(benchmark::State& state) {
+  std::random_device engine("/dev/urandom");
+  WordWith(state, engine);
+}
+BENCHMARK(BM_WordRandomDeviceUrandom);
+
+// A batch of distinct words: all of the default pool and of the pool of
+// six letters, and a thousand of a pool of 10^10 words.
+void BM_UniqueWords(benchmark::State& state) {
+  const pronix::Shape shape{static_cast<int>(state.range(0)),
+                            static_cast<int>(state.range(1))};
+  const auto n = static_cast<std::uint64_t>(state.range(2));
+  std::mt19937_64 engine(1);
+  for (auto _ : state) {
+    std::vector<std::string> words;
+    if (!pronix::UniqueWords(shape, n, engine, &words).ok()) {
+      state.SkipWithError("refused");
+    }
+    benchmark::DoNotOptimize(words);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(2));
+}
+BENCHMARK(BM_UniqueWords)
+    ->ArgNames({"p", "d", "n"})
+    ->Args({3, 2, 218'500})
+    ->Args({6, 0, 1'669'625})
+    ->Args({6, 4, 1000})
+    ->Unit(benchmark::kMillisecond);
+
 // The six draws of a default consonant-first word from the same engine,
-// unbiased as Word draws them. Word is measured against this.
+// by pronix's draw, as Word draws them. Word is measured against this.
 void BM_EngineDrawsOfDefaultWord(benchmark::State& state) {
   std::mt19937_64 engine(1);
   auto draw = [&engine](std::uint64_t n) {
-    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(engine);
+    return pronix::internal::Uniform(n, engine);
   };
   for (auto _ : state) {
     benchmark::DoNotOptimize(draw(2));

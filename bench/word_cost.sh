@@ -15,7 +15,7 @@ cmake --workflow --preset bench >/dev/null
 bin=build/bench/bench/pronix_bench
 mkdir -p build/bench/out
 
-"$bin" --benchmark_filter='BM_New/p:3/d:2$|DrawsOfDefaultWord|BM_Word' \
+"$bin" --benchmark_filter='BM_New/p:3/d:2$|DrawsOfDefaultWord|BM_Word$' \
   --benchmark_repetitions="$reps" --benchmark_min_time=0.02 \
   --benchmark_enable_random_interleaving=true --benchmark_format=json \
   >build/bench/out/word_cost.json 2>/dev/null

@@ -1,7 +1,7 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,28 +50,11 @@ class ParseChangelogTest : public ::testing::Test {
     return dir_.Write(name, content);
   }
 
-  // Makes a FIFO in the folder.
-  std::string Fifo(const std::string& name) {
-    const std::string path = dir_.Path(name);
-    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-    return path;
-  }
+  std::string Fifo(const std::string& name) { return dir_.Fifo(name); }
 
   harness::TempDir dir_;
   int files = 0;
 };
-
-// A child that writes content into the FIFO at path; if nothing opens the
-// FIFO to read it, it is killed at its time limit.
-std::unique_ptr<harness::Process> FifoWriter(const std::string& path,
-                                             const std::string& content) {
-  return std::make_unique<harness::Process>(
-      [&] {
-        std::ofstream(path, std::ios::binary) << content;
-        return 0;
-      },
-      std::chrono::seconds(20));
-}
 
 TEST_F(ParseChangelogTest, SetsTheVersion) {
   const std::string path = Write("CHANGELOG.md", "# C\n\n## [2.5.0] - x\n");
@@ -96,67 +79,16 @@ TEST_F(ParseChangelogTest, NoVersionEmptiesTheVersion) {
   }
 }
 
-// Larger than any first guess at the size, through a pipe whose size is
-// not known in advance.
-TEST_F(ParseChangelogTest, ReadsWholeFilesOfAnySize) {
-  std::string content(300000, '.');
-  content += "\n## [9.9]\n";
-  Imprex s;
-  EXPECT_EQ(ParseChangelog(s, Write("big", content)), Error());
-  EXPECT_EQ(s.ChangelogVersion, "9.9");
-
+// Read as ReadFile reads it: a FIFO until its writer closes it.
+TEST_F(ParseChangelogTest, ReadsAFifo) {
   const std::string fifo = Fifo("fifo");
-  const auto writer = FifoWriter(fifo, content);
-  Imprex p;
-  const Error err = ParseChangelog(p, fifo);
-  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
-  EXPECT_EQ(err, Error());
-  EXPECT_EQ(p.ChangelogVersion, "9.9");
-  writer->Wait();
-}
-
-// Whether the process pid sleeps, as it does while it waits in a read.
-bool Sleeping(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t end = line.rfind(") ");
-  return end != std::string::npos && line.compare(end + 2, 1, "S") == 0;
-}
-
-// A signal whose handler asks for no restart interrupts the read of a FIFO
-// whose writer has not written yet; the read is taken up again. The
-// writer sends it once the reader sleeps, and writes a good while later,
-// so that the signal lands first.
-TEST_F(ParseChangelogTest, ReadsOnAfterASignal) {
-  const std::string fifo = Fifo("fifo");
-  struct sigaction on = {}, old = {};
-  on.sa_handler = [](int) {};
-  sigemptyset(&on.sa_mask);
-  on.sa_flags = 0;
-  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
-  const pid_t reader = getpid();
-  harness::Process writer(
-      [&] {
-        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return 2;
-        for (int i = 0; i < 10000 && !Sleeping(reader); ++i) usleep(1000);
-        kill(reader, SIGUSR1);
-        usleep(200 * 1000);
-        const std::string text = "## [3.1]\n";
-        return write(fd, text.data(), text.size()) ==
-                       static_cast<ssize_t>(text.size())
-                   ? 0
-                   : 3;
-      },
-      std::chrono::seconds(20));
+  const auto writer = harness::WriteToFifo(fifo, "# Log\n## [9.9]\n");
   Imprex s;
   const Error err = ParseChangelog(s, fifo);
-  sigaction(SIGUSR1, &old, nullptr);
-  if (!err.ok()) writer.Kill(SIGKILL);
-  EXPECT_TRUE(err.ok()) << err.message();
-  EXPECT_EQ(s.ChangelogVersion, "3.1");
-  writer.Wait();
+  if (!err.ok()) writer->Kill(SIGKILL);  // it may still wait for a reader
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(s.ChangelogVersion, "9.9");
+  writer->Wait();
 }
 
 TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
@@ -179,6 +111,22 @@ TEST_F(ParseChangelogTest, FileErrorsLeaveTheRecordAlone) {
     EXPECT_EQ(ParseChangelog(s, c.file).message(), c.err);
     EXPECT_EQ(s.ChangelogVersion, "old");
   }
+}
+
+// A file that claims a size no string can hold, as a sparse one can, is
+// an error value, not std::length_error; a memfd is one without using any
+// room.
+TEST_F(ParseChangelogTest, RefusesSizesNoStringCanHold) {
+  const int fd = memfd_create("huge", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0);
+  const std::string file = "/proc/self/fd/" + std::to_string(fd);
+  Imprex s{"p", "r", "old"};
+  Error err;
+  EXPECT_NO_THROW(err = ParseChangelog(s, file));
+  EXPECT_EQ(err.message(), "read " + file + ": file too large");
+  EXPECT_EQ(s.ChangelogVersion, "old");
+  close(fd);
 }
 
 // Root reads files whatever their mode, so as root the check runs in a
@@ -243,7 +191,7 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
                            (fifo ? " through a FIFO" : "");
   const std::string name = "long" + std::to_string(test.files++);
   const std::string file = fifo ? test.Fifo(name) : test.Write(name, content);
-  const auto writer = fifo ? FifoWriter(file, content) : nullptr;
+  const auto writer = fifo ? harness::WriteToFifo(file, content) : nullptr;
   Imprex s;
   const std::uint64_t bytes_before = allocated;
   const double before = ThreadSeconds();

@@ -70,6 +70,13 @@ install(FILES doc/imprex-gen.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
 install(EXPORT pronixTargets NAMESPACE pronix::
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
 
+# The package's components: the libraries and imprex-gen, by the names
+# they are exported under.
+set(PRONIX_COMPONENTS)
+foreach(target IN LISTS _pronix_libraries ITEMS pronix_imprex_gen)
+  get_target_property(name ${target} EXPORT_NAME)
+  list(APPEND PRONIX_COMPONENTS ${name})
+endforeach()
 configure_package_config_file(cmake/pronixConfig.cmake.in
   "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
   INSTALL_DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}")
@@ -78,6 +85,7 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/pronixConfigVersion.cmak
 install(FILES
   "${PROJECT_BINARY_DIR}/pronixConfig.cmake"
   "${PROJECT_BINARY_DIR}/pronixConfigVersion.cmake"
+  cmake/PronixDependencies.cmake
   imprex/ImprexBuildUnit.cmake
   imprex/revision.cmake
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)

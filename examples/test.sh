@@ -6,8 +6,8 @@
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   system             (only when asked for) the package installed in the
 #                      system's prefix, such as Debian's libpronix-dev;
-#   add_subdirectory   this tree, with GCC and with clang, in a parent that
-#                      builds shared libraries;
+#   add_subdirectory   this tree, with GCC and with clang, Debug and Release,
+#                      in a parent that builds shared libraries;
 #   FetchContent       a local repository whose one commit is this working
 #                      tree, uncommitted changes included (no network);
 #   exported copy      the working tree's files without git, built on its
@@ -171,7 +171,8 @@ build() {
 
 # check_installed STAGE BUILD [SHARED]: the stage holds exactly what an
 # install of the pronix build BUILD delivers; its command prints pronix's
-# version and revision without help from the build tree.
+# version and revision without help from the build tree, and so does its
+# Python module, when the build has one.
 check_installed() {
   local stage=$1 tree=$2 libdir config
   libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
@@ -186,8 +187,15 @@ check_installed() {
     shared=("-DSHARED=${pronix_version%%[!0-9.]*};$soversion")
   fi
   cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "${shared[@]}" \
-    -P "$root/tests/install/check_installed.cmake"
+    "-DBUILD=$tree" -P "$root/tests/install/check_installed.cmake"
   check_version "$stage/bin/pronix" "$pronix_version"
+  if [[ -d $tree/python/pronix ]]; then
+    local package
+    package=$(sed -n 's/^PRONIX_PYTHON_INSTALL_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
+    run env "PYTHONPATH=$stage/$package" /usr/bin/python3 -c 'import pronix; print(pronix.__version__, end="")'
+    [[ $rc -eq 0 && $out == "$pronix_version" ]] ||
+      fail "the installed module pronix: status $rc, version \"$out\""
+  fi
 }
 
 # check_parent BUILD [tests]: pronix, a sub-project of hello, added nothing
@@ -346,16 +354,21 @@ fi
 
 if want subdirectory; then
   # A parent that builds its own libraries shared: pronix's stay static,
-  # inside hello's, so that hello's install is whole.
+  # inside hello's, so that hello's install is whole. Its strict warnings
+  # stop the build at any of pronix's, unoptimised and optimised alike:
+  # some warnings only come with the optimiser's analysis.
   for compiler in g++ clang++; do
-    echo "== add_subdirectory, $compiler"
-    build_dir="$work/subdirectory-$compiler"
-    configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
-      "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
-      "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON
-    build "$build_dir"
-    check_hello "$build_dir"
-    check_parent "$build_dir"
+    for type in Debug Release; do
+      echo "== add_subdirectory, $compiler, $type"
+      build_dir="$work/subdirectory-$compiler-$type"
+      configure_hello "$build_dir" -DHELLO_PRONIX=subdirectory \
+        "-DHELLO_PRONIX_SOURCE=$root" -DHELLO_PACKAGE=Off \
+        "-DCMAKE_CXX_COMPILER=$compiler" -DBUILD_SHARED_LIBS=ON \
+        "-DCMAKE_BUILD_TYPE=$type"
+      build "$build_dir"
+      check_hello "$build_dir"
+      check_parent "$build_dir"
+    done
   done
 fi
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/pronix/options_testing.hpp"
 #include "pronix/flag.hpp"
 #include "testing/capture.hpp"
-#include "testing/command_options.hpp"
 
 namespace pronix::flag {
 namespace {
@@ -324,7 +324,8 @@ TEST(UsageTest, DoesNotDependOnRegistrationOrderOrParsedValues) {
   CommandOptions o;
   harness::CommandValues values;
   FlagSet reversed("./pronix", ErrorHandling::kContinue);
-  harness::AddCommandOptions(reversed, values, true);
+  harness::AddWordOptions(reversed, values);
+  harness::AddVersionOptions(reversed, values);
   EXPECT_EQ(reversed.Usage(), kCommandUsage);
 
   // Defaults are taken at registration, not from the current values.

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/quote.hpp"
+#include "cmd/pronix/options_testing.hpp"
 #include "fuzz/fail.hpp"
 #include "pronix/flag.hpp"
-#include "testing/command_options.hpp"
 
 namespace {
 

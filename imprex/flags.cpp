@@ -1,9 +1,11 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "base/write.hpp"
+#include "imprex/build_unit.hpp"
 #include "imprex/internal.hpp"
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
@@ -37,9 +39,21 @@ constinit internal::ExitFunction exit = &defaultExit;
 constinit int output = STDOUT_FILENO;
 
 // Unbuffered, so the text is out before the exit hook ends the process.
-// A reader that has gone raises SIGPIPE, which ends the process as a
-// closed pipe should; any other failure loses the text.
-void writeOut(std::string_view text) { pronix::base::WriteAll(output, text); }
+// What the program printed through stdio before goes out first, so that
+// the text lands where the program's own output puts it. A reader that
+// has gone raises SIGPIPE, which ends the process as a closed pipe
+// should; any other failure loses the text.
+void writeOut(std::string_view text) {
+  std::fflush(stdout);
+  pronix::base::WriteAll(output, text);
+}
+
+// The package's start-up prepares the template in build_unit.cpp. A static
+// link takes a unit from the library only for what the program refers to,
+// and every program of the package refers to this one, for Use: naming
+// the start-up here brings the template's unit, and its start-up, along.
+using Step = void (*)();
+[[gnu::used]] constinit const Step startUp = &internal::StartUp;
 
 }  // namespace
 
@@ -87,18 +101,7 @@ int SetOutputForTesting(int fd) {
 
 const Imprex& Current() { return current(); }
 
-// The package's start-up: the empty record is current already (see sp),
-// so what is left is preparing the template. It lives in this unit, not
-// beside the template in imprex.cpp, because every program of the package
-// links this unit for Use, so a static link never leaves it out. Priority
-// 101 runs it before any other start-up routine of the program, and so
-// before a build unit's routine of default priority.
-[[gnu::constructor(101)]] void StartUp() {
-  if (const Error err = PrepareUnitSource(); !err.ok()) {
-    pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n");
-    exit(1);
-  }
-}
+void CallExit(int status) { exit(status); }
 
 }  // namespace internal
 }  // namespace imprex

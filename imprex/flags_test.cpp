@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,24 @@ TEST_F(AsFlaggedTest, UseRefersToTheRecordItWasGiven) {
   EXPECT_EQ(&internal::Current(), &record);
   PrintDetails();
   EXPECT_EQ(Output(), "2.0-abcdef0");
+}
+
+// A program's own stdio output and the version land in the order they
+// were printed: stdout's buffer is flushed before the version, which goes
+// past it, is written.
+TEST_F(AsFlaggedTest, PrintsAfterWhatStdioHolds) {
+  std::fflush(stdout);
+  harness::Capture out(STDOUT_FILENO);
+  internal::SetOutputForTesting(STDOUT_FILENO);
+  Use(build);
+  std::printf("a ");
+  Print();
+  std::printf(" b ");
+  PrintDetails();
+  std::printf(" c\n");
+  std::fflush(stdout);
+  out.Restore();
+  EXPECT_EQ(out.Take(), "a 0.1.0 b 0.1.0-0123abc c\n");
 }
 
 TEST(InitFlags, RegistersBothOptionsOnTheCommandLine) {

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/internal_api.hpp"
 #include "pronix/imprex.hpp"
 
 namespace imprex {
@@ -29,7 +28,7 @@ class Template {
 
   // Returns the parsed text with each action replaced by the field's text,
   // unchanged.
-  PRONIX_INTERNAL std::string Execute(const Imprex& record) const;
+  std::string Execute(const Imprex& record) const;
 
   const std::string& Name() const { return name_; }
 

@@ -1,4 +1,4 @@
-// The word generator's table, for tests.
+// The word generator's table, shared by its units and their tests.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,21 @@
 
 namespace pronix::internal {
 
-// The letter alphabets of a word of `size` letters: a read-only run of the
-// alphabet table, vowel first or consonant first by one coin toss from the
-// process-wide source.
+// The alphabet of each digit.
+inline constexpr std::string_view kDigits = "0123456789";
+
+// The most letters a word has: the vowel-first run starts at the table's
+// second entry and ends at its last.
+inline constexpr std::int64_t kMaxLetters = 6;
+
+// The letter alphabets of a word of `letters` letters, as many as there
+// are when above kMaxLetters and none when below 0: a read-only run of the
+// alphabet table, consonant first or vowel first.
+std::span<const std::string_view> LetterRun(std::int64_t letters,
+                                            bool vowel_first);
+
+// LetterRun of `size` letters, vowel first or consonant first by one coin
+// toss from the process-wide source.
 std::span<const std::string_view> prefixAlfabets(std::int64_t size);
 
 // The whole alphabet table, for tests to check that it never changes.

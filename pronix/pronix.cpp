@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +14,9 @@
 
 namespace pronix {
 
-constinit std::int64_t PrefixLength = 3;
-constinit std::int64_t DigitLength = 2;
+// The command's defaults are the shape's.
+constinit std::int64_t PrefixLength = Shape{}.letters;
+constinit std::int64_t DigitLength = Shape{}.digits;
 
 namespace {
 
@@ -27,27 +27,19 @@ constexpr std::array<std::string_view, 7> order = {
     "bcdfghjklmnpqrstvz",  "aeioy", "bcdfghjklmnpqrstvxz", "aeioy",
     "bcdfghjklmnpqrstvxz", "aeioy", "bcdfghjklmnpqrstvxz",
 };
+static_assert(internal::kMaxLetters == order.size() - 1);
 
-constexpr std::string_view kDigits = "0123456789";
-
-// The longest letter run starts at entry 1 and ends at the last entry.
-constexpr std::int64_t kMaxLetters = order.size() - 1;
-
-bool startWithVowel(detail::Drawer draw) { return draw(2) == 1; }
+bool startWithVowel(internal::Drawer draw) { return draw(2) == 1; }
 
 std::span<const std::string_view> prefixAlfabets(std::int64_t size,
-                                                 detail::Drawer draw) {
-  if (size > kMaxLetters) size = kMaxLetters;
-  // A negative count has no letters to give; it is read as 0, like a
-  // negative digit count, and the coin is still tossed.
-  if (size < 0) size = 0;
+                                                 internal::Drawer draw) {
+  // The coin is tossed for every size, also when there are no letters.
   const bool vowel_first = startWithVowel(draw);
-  return std::span(order).subspan(vowel_first ? 1 : 0,
-                                  static_cast<std::size_t>(size));
+  return internal::LetterRun(size, vowel_first);
 }
 
 std::string drawWord(std::span<const std::string_view> alfabets,
-                     detail::Drawer draw) {
+                     internal::Drawer draw) {
   std::string word(alfabets.size(), '\0');
   for (std::size_t i = 0; i < alfabets.size(); ++i) {
     word[i] = alfabets[i][draw(alfabets[i].size())];
@@ -55,33 +47,40 @@ std::string drawWord(std::span<const std::string_view> alfabets,
   return word;
 }
 
-// Seeds the random source from the real-time clock before main runs. The
-// priority puts it among the libraries' start-up steps, which run before
-// every initialiser without a priority (the generated build unit's
-// included), after the build-information package's (priority 101).
+// Seeds the random source from the real-time clock before main runs, and
+// has every forked child seed it again. The priority puts it among the
+// libraries' start-up steps, which run before every initialiser without a
+// priority (the generated build unit's included), after the
+// build-information package's, whose lower number imprex/build_unit.cpp
+// gives.
 [[gnu::constructor(102)]] void init() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  Seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  SeedFromClock();
+  ReseedFromClockInForkedChildren();
 }
 
 }  // namespace
 
 namespace internal {
 
+std::span<const std::string_view> LetterRun(std::int64_t letters,
+                                            bool vowel_first) {
+  // A negative count has no letters to give; it is read as 0, like a
+  // negative digit count.
+  const std::int64_t size = std::clamp<std::int64_t>(letters, 0, kMaxLetters);
+  return std::span(order).subspan(vowel_first ? 1 : 0,
+                                  static_cast<std::size_t>(size));
+}
+
 std::span<const std::string_view> prefixAlfabets(std::int64_t size) {
-  internal::DrawFunction draw = CurrentDraw();
-  return pronix::prefixAlfabets(size, detail::Drawer(draw));
+  DrawFunction draw = CurrentDraw();
+  return pronix::prefixAlfabets(size, Drawer(draw));
 }
 
 std::span<const std::string_view> Order() { return order; }
 
-}  // namespace internal
-
-namespace detail {
-
 std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw) {
   const std::span<const std::string_view> alfabets =
-      prefixAlfabets(letters, draw);
+      pronix::prefixAlfabets(letters, draw);
   // The table is never extended in place: the word gets a list of its own,
   // a copy of the letter run followed by the digit alphabets. A count past
   // what a vector can hold throws length_error before anything is drawn.
@@ -94,7 +93,7 @@ std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw) {
   return drawWord(alf, draw);
 }
 
-}  // namespace detail
+}  // namespace internal
 
 std::string NewWord(std::span<const std::string_view> alfabets) {
   for (std::size_t i = 0; i < alfabets.size(); ++i) {
@@ -104,27 +103,27 @@ std::string NewWord(std::span<const std::string_view> alfabets) {
     }
   }
   internal::DrawFunction draw = internal::CurrentDraw();
-  return drawWord(alfabets, detail::Drawer(draw));
+  return drawWord(alfabets, internal::Drawer(draw));
 }
 
 std::string New() {
   internal::DrawFunction draw = internal::CurrentDraw();
-  return detail::MakeWord(PrefixLength, DigitLength, detail::Drawer(draw));
+  return internal::MakeWord(PrefixLength, DigitLength, internal::Drawer(draw));
 }
 
 double EntropyBits(Shape shape) {
-  const auto letters = static_cast<std::size_t>(
-      std::min<std::int64_t>(std::max(shape.letters, 0), kMaxLetters));
+  const auto consonant_first = internal::LetterRun(shape.letters, false);
+  const auto vowel_first = internal::LetterRun(shape.letters, true);
   double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
-  if (letters == 0) return bits;  // both coin sides give the same words
-  double consonant_first = 0;
-  double vowel_first = 0;
-  for (std::size_t i = 0; i < letters; ++i) {
-    consonant_first += std::log2(static_cast<double>(order[i].size()));
-    vowel_first += std::log2(static_cast<double>(order[i + 1].size()));
+  if (consonant_first.empty()) return bits;  // both coin sides: no letters
+  double consonant_bits = 0;
+  double vowel_bits = 0;
+  for (std::size_t i = 0; i < consonant_first.size(); ++i) {
+    consonant_bits += std::log2(static_cast<double>(consonant_first[i].size()));
+    vowel_bits += std::log2(static_cast<double>(vowel_first[i].size()));
   }
   // The coin's bit, then each side's uniform words with chance one half.
-  return bits + 1 + (consonant_first + vowel_first) / 2;
+  return bits + 1 + (consonant_bits + vowel_bits) / 2;
 }
 
 }  // namespace pronix

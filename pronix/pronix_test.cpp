@@ -14,6 +14,7 @@
 
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
+#include "testing/chi_square.hpp"
 #include "testing/expect.hpp"
 
 namespace pronix {
@@ -31,8 +32,8 @@ bool IsIn(char c, std::string_view set) {
 class GeneratorTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    PrefixLength = 3;
-    DigitLength = 2;
+    PrefixLength = Shape{}.letters;
+    DigitLength = Shape{}.digits;
     internal::SetDrawForTesting(&Draw);
   }
 };
@@ -256,7 +257,7 @@ TEST_F(GeneratorTest, CoinIsFair) {
 TEST_F(GeneratorTest, WordMakesWhatNewMakesFromTheSameDraws) {
   static std::mt19937_64 shared;
   internal::SetDrawForTesting([](std::uint64_t n) -> std::uint64_t {
-    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(shared);
+    return internal::Uniform(n, shared);
   });
   const Shape shapes[] = {{}, {0, 0}, {1, 0}, {6, 3}, {9, 1}, {-2, -1}};
   for (const Shape& shape : shapes) {
@@ -292,6 +293,173 @@ TEST(Word, DrawsFromTheCallersEngineOrATemporary) {
   EXPECT_NE(engine, before);
   EXPECT_EQ(Word(Shape{6, 4}, std::mt19937_64(11)), word);
   ExpectWellFormed(Word(Shape{6, 4}, std::random_device{}), 6, 4);
+}
+
+// An engine of the caller's, counting its outputs.
+template <typename E>
+struct Counted {
+  using result_type = typename E::result_type;
+  static constexpr result_type min() { return E::min(); }
+  static constexpr result_type max() { return E::max(); }
+  result_type operator()() {
+    ++outputs;
+    return engine();
+  }
+  E engine;
+  long outputs = 0;
+};
+
+// Six outcomes, 1 to 6: not a power of two, so each output gives 2 bits
+// and the outcomes 5 and 6 are skipped.
+struct Die {
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 1; }
+  static constexpr result_type max() { return 6; }
+  result_type operator()() {
+    return 1 + static_cast<result_type>(engine() % 6);
+  }
+  std::mt19937_64 engine{17};
+};
+
+// The draws of engine over 0 to n - 1, put into cells by cell(k); the
+// chi-square of the cells' counts stays below its 0.1% point. The seeds
+// are fixed, so each case gives the same counts at every run.
+template <typename E, typename Cell>
+void ExpectUniform(E engine, std::uint64_t n, std::size_t cells, Cell cell,
+                   const char* what) {
+  std::vector<long> counts(cells, 0);
+  for (std::size_t i = 0; i < cells * 2000; ++i) {
+    const std::uint64_t k = internal::Uniform(n, engine);
+    ASSERT_LT(k, n) << what;
+    ++counts[cell(k)];
+  }
+  EXPECT_LT(harness::ChiSquare(counts), harness::ChiSquareLimit(cells))
+      << what << ", bound " << n;
+}
+
+// Each bound of a word, and a bound of 1,000,003, from engines of 64, 32,
+// 24 and 30 bits (minstd_rand's range is no power of two) and from a die.
+TEST(Draw, IsUniformForEveryEngine) {
+  for (const std::uint64_t n : {2u, 5u, 10u, 18u, 19u}) {
+    auto value = [](std::uint64_t k) { return static_cast<std::size_t>(k); };
+    const std::size_t cells = static_cast<std::size_t>(n);
+    ExpectUniform(std::mt19937_64(1), n, cells, value, "mt19937_64");
+    ExpectUniform(std::mt19937(2), n, cells, value, "mt19937");
+    ExpectUniform(std::ranlux24(3), n, cells, value, "ranlux24");
+    ExpectUniform(std::minstd_rand(4), n, cells, value, "minstd_rand");
+    ExpectUniform(Die{}, n, cells, value, "die");
+  }
+  // Large bounds: 64 cells by the value's place in the range.
+  const std::uint64_t big = 1'000'003;
+  auto by_place = [big](std::uint64_t k) {
+    return static_cast<std::size_t>(k * 64 / big);
+  };
+  ExpectUniform(std::mt19937(5), big, 64, by_place, "mt19937");
+  ExpectUniform(Die{}, big, 64, by_place, "die");
+}
+
+// A bound of 3 * 2^62 leaves a quarter of the 64-bit values over: kept, or
+// taken modulo the bound, they would make the first third of the range
+// twice as likely, or every third value.
+TEST(Draw, RejectsTheValuesOverAWholeMultipleOfTheBound) {
+  const std::uint64_t n = std::uint64_t{3} << 62;
+  auto third = [n](std::uint64_t k) {
+    return static_cast<std::size_t>(k / (n / 3));
+  };
+  auto modulo = [](std::uint64_t k) { return static_cast<std::size_t>(k % 3); };
+  ExpectUniform(std::mt19937_64(6), n, 3, third, "mt19937_64, thirds");
+  ExpectUniform(std::mt19937_64(7), n, 3, modulo, "mt19937_64, modulo 3");
+  ExpectUniform(std::mt19937(8), n, 3, modulo, "mt19937, modulo 3");
+}
+
+// As the header says: one output a draw from an engine of 64 bits, two
+// from one of 32, three or more from one of 30 (minstd_rand) and an
+// output of every bound, 1 too. Over the bounds of a word a retry is
+// as good as never.
+TEST(Draw, TakesTheOutputsTheHeaderStates) {
+  Counted<std::mt19937_64> wide{std::mt19937_64(9)};
+  Counted<std::mt19937> narrow{std::mt19937(9)};
+  Counted<std::minstd_rand> small{std::minstd_rand(9)};
+  const std::uint64_t bounds[] = {1, 2, 5, 10, 18, 19};
+  for (int i = 0; i < 1000; ++i) {
+    for (const std::uint64_t n : bounds) {
+      internal::Uniform(n, wide);
+      internal::Uniform(n, narrow);
+      internal::Uniform(n, small);
+    }
+  }
+  EXPECT_EQ(wide.outputs, 6000);
+  EXPECT_EQ(narrow.outputs, 12000);
+  // Three outputs of 30 bits each, an output skipped about half the time.
+  EXPECT_GT(small.outputs, 6000 * 3 * 1.8);
+  EXPECT_LT(small.outputs, 6000 * 3 * 2.2);
+  // A word of L letters and D digits: 1 + L + D draws.
+  Counted<std::mt19937_64> engine{std::mt19937_64(10)};
+  Word(Shape{6, 4}, engine);
+  EXPECT_EQ(engine.outputs, 11);
+}
+
+// The first output fills the highest bits: from a 32-bit engine, x is
+// (first << 32) | second, and the draw over 0 to 2^32 - 1 is the first.
+TEST(Draw, PutsTheFirstOutputInTheHighestBits) {
+  std::mt19937 engine(11);
+  std::mt19937 copy = engine;
+  const std::uint64_t first = copy();
+  EXPECT_EQ(internal::Uniform(std::uint64_t{1} << 32, engine), first);
+}
+
+// Seeded words as every standard library makes them: the draw is pronix's
+// own, and the engines' sequences are the standard's. The same words come
+// from the libc++ build that tests/libcxx/compare.sh makes.
+TEST(Word, GivesTheSameWordsWithAnyStandardLibrary) {
+  auto words = [](Shape shape, auto engine, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(Word(shape, engine));
+    return out;
+  };
+  EXPECT_EQ(words(Shape{6, 4}, std::mt19937_64(42), 5),
+            (std::vector<std::string>{"osaxan3230", "oqyxol0071", "cacilo1737",
+                                      "axokeb6454", "nikoki0084"}));
+  EXPECT_EQ(
+      words(Shape{}, std::mt19937(42), 5),
+      (std::vector<std::string>{"zop11", "tor09", "efa35", "hod23", "sam50"}));
+  EXPECT_EQ(words(Shape{3, 2}, std::minstd_rand(42), 3),
+            (std::vector<std::string>{"meb25", "bep26", "aco21"}));
+}
+
+// Over many words each letter of its place's alphabet, and the coin, come
+// up alike.
+TEST(Word, DrawsEachCharacterUniformly) {
+  std::mt19937_64 engine(12);
+  const Shape shape{6, 2};
+  long coin[2] = {0, 0};
+  // [vowel first][place][character]
+  std::vector<long> counts[2][8];
+  for (auto& side : counts) {
+    for (auto& place : side) place.assign(256, 0);
+  }
+  for (int i = 0; i < 40000; ++i) {
+    const std::string w = Word(shape, engine);
+    const bool vf = IsIn(w[0], kVowels);
+    ++coin[vf];
+    for (std::size_t p = 0; p < w.size(); ++p) {
+      ++counts[vf][p][static_cast<unsigned char>(w[p])];
+    }
+  }
+  EXPECT_LT(harness::ChiSquare({coin[0], coin[1]}), harness::ChiSquareLimit(2));
+  for (int vf = 0; vf < 2; ++vf) {
+    for (int p = 0; p < 8; ++p) {
+      const std::string_view alphabet =
+          p >= 6 ? internal::kDigits : internal::LetterRun(6, vf)[p];
+      std::vector<long> cells;
+      for (const char c : alphabet) {
+        cells.push_back(counts[vf][p][static_cast<unsigned char>(c)]);
+      }
+      EXPECT_LT(harness::ChiSquare(cells),
+                harness::ChiSquareLimit(cells.size()))
+          << "vowel first " << vf << " place " << p;
+    }
+  }
 }
 
 TEST(EntropyBits, CountsTheCoinAndEachDraw) {

@@ -1,7 +1,12 @@
 #include "pronix/random_source.hpp"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <mutex>
 #include <random>
+
+#include "pronix/pronix.hpp"
 
 namespace pronix {
 namespace {
@@ -29,12 +34,26 @@ void Seed(std::int64_t seed) {
   s.engine.seed(static_cast<std::uint64_t>(seed));
 }
 
+void SeedFromClock() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  Seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+void ReseedFromClockInForkedChildren() {
+  // The lock is held across fork, so the child's copy of it is free of any
+  // other thread's draw; only the forking thread lives on in the child,
+  // which releases the copy and seeds.
+  pthread_atfork([] { source().mu.lock(); }, [] { source().mu.unlock(); },
+                 [] {
+                   source().mu.unlock();
+                   SeedFromClock();
+                 });
+}
+
 std::uint64_t Draw(std::uint64_t n) {
   Source& s = source();
   std::lock_guard lock(s.mu);
-  // uniform_int_distribution rejects the biased tail of the engine's range,
-  // so every value is equally likely.
-  return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(s.engine);
+  return internal::Uniform(n, s.engine);
 }
 
 namespace internal {

@@ -1,4 +1,5 @@
-// The process-wide pseudo-random source: seeded once, uniform bounded draws.
+// The process-wide pseudo-random source: seeded from the clock at start-up
+// and again in a forked child, uniform bounded draws under one lock.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,18 @@ namespace pronix {
 // Safe to call from any thread: seeding and draws share one lock.
 void Seed(std::int64_t seed);
 
+// Seeds the source with the real-time clock's count of nanoseconds since
+// the Unix epoch.
+void SeedFromClock();
+
+// Has every child that fork makes from now on seed the source from the
+// clock before anything else runs in it, so that it does not repeat its
+// parent's draws. fork waits for a draw under way in another thread, so a
+// child never inherits the lock taken. Call once: each call adds handlers.
+void ReseedFromClockInForkedChildren();
+
 // Returns an integer uniformly distributed over 0 to n - 1; n must be >= 1.
+// The draw is pronix's own (internal::Uniform) from a std::mt19937_64.
 std::uint64_t Draw(std::uint64_t n);
 
 namespace internal {

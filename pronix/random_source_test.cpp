@@ -1,13 +1,21 @@
 #include "pronix/random_source.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "pronix/pronix.hpp"
+#include "testing/process.hpp"
+#include "testing/together.hpp"
 
 namespace pronix {
 namespace {
@@ -79,18 +87,11 @@ TEST(RandomSource, DrawsFromSeveralThreadsShareOneSequence) {
   ASSERT_EQ(std::adjacent_find(want.begin(), want.end()), want.end());
 
   Seed(99);
-  std::vector<std::vector<std::uint64_t>> drawn(kThreads);
-  std::atomic<int> ready{0};
-  std::vector<std::thread> threads;
-  for (auto& mine : drawn) {
-    threads.emplace_back([&] {
-      // All start together, so that their draws interleave.
-      ++ready;
-      while (ready < kThreads) std::this_thread::yield();
-      for (int i = 0; i < kPerThread; ++i) mine.push_back(Draw(kBound));
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  const auto drawn = harness::Together(kThreads, [](std::size_t) {
+    std::vector<std::uint64_t> mine;
+    for (int i = 0; i < kPerThread; ++i) mine.push_back(Draw(kBound));
+    return mine;
+  });
 
   std::vector<std::uint64_t> got;
   for (const auto& mine : drawn)
@@ -101,6 +102,119 @@ TEST(RandomSource, DrawsFromSeveralThreadsShareOneSequence) {
                       std::back_inserter(missing));
   EXPECT_EQ(got.size(), want.size());
   EXPECT_EQ(missing.size(), 0u) << "draws of the sequence that no thread got";
+}
+
+std::string Text(const std::vector<std::uint64_t>& values) {
+  std::string text;
+  for (const std::uint64_t v : values) text += std::to_string(v) + "\n";
+  return text;
+}
+
+// Runs body in a forked child and returns what it wrote to standard
+// output; body's words go there through write, as the child ends with
+// _exit and its stdio buffers are never flushed.
+std::string InChild(std::string (*body)()) {
+  static std::string (*run)();
+  run = body;
+  harness::Process p(
+      [] {
+        const std::string text = run();
+        return write(STDOUT_FILENO, text.data(), text.size()) ==
+                       static_cast<ssize_t>(text.size())
+                   ? 0
+                   : 1;
+      },
+      std::chrono::seconds(20));
+  const harness::Result r = p.Wait();
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+constexpr std::uint64_t kWide = std::uint64_t{1} << 62;
+
+// Each forked child seeds the source again from the clock before its
+// first draw, so that the children of one process, forked one after the
+// other from the same state, and the parent all draw their own values.
+// With 62 bits a value, a chance repeat of four would take 2^-248.
+std::string FourDraws() {
+  std::vector<std::uint64_t> out;
+  for (int i = 0; i < 4; ++i) out.push_back(Draw(kWide));
+  return Text(out);
+}
+
+TEST(RandomSource, ForkedChildrenDrawTheirOwnValues) {
+  Seed(42);
+  std::vector<std::string> seen;
+  for (int child = 0; child < 3; ++child) seen.push_back(InChild(FourDraws));
+  seen.push_back(FourDraws());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    ASSERT_EQ(std::count(seen[i].begin(), seen[i].end(), '\n'), 4) << seen[i];
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(seen[i], seen[j]) << i << j;
+  }
+}
+
+// New in forked children: words of their own, as the pronix command's
+// words in separate runs are.
+TEST(RandomSource, NewInForkedChildrenMakesDifferentWords) {
+  std::vector<std::string> words;
+  for (int child = 0; child < 3; ++child) {
+    words.push_back(InChild([] {
+      PrefixLength = 6;
+      DigitLength = 12;
+      return New();
+    }));
+  }
+  PrefixLength = 6;
+  DigitLength = 12;
+  words.push_back(New());
+  PrefixLength = Shape{}.letters;
+  DigitLength = Shape{}.digits;
+  std::sort(words.begin(), words.end());
+  EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end())
+      << words[0] << " " << words[1] << " " << words[2] << " " << words[3];
+}
+
+// The parent goes on with its own sequence: forking neither draws from
+// its source nor seeds it.
+TEST(RandomSource, ForkingLeavesTheParentsSequenceAlone) {
+  Seed(7);
+  std::vector<std::uint64_t> want;
+  for (int i = 0; i < 8; ++i) want.push_back(Draw(kWide));
+  Seed(7);
+  std::vector<std::uint64_t> got;
+  for (int i = 0; i < 8; ++i) {
+    InChild([] { return Text({Draw(kWide)}); });
+    got.push_back(Draw(kWide));
+  }
+  EXPECT_EQ(got, want);
+}
+
+// A fork while another thread draws: the child's source is still usable,
+// its lock not left taken by a thread that the child does not have. The
+// other thread holds the lock most of the time, so without the fork
+// handlers most of these children would hang until their time limit.
+TEST(RandomSource, ForkWhileAnotherThreadDrawsLeavesTheLockFree) {
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop) {
+      for (int i = 0; i < 100; ++i) Draw(19);
+    }
+  });
+  for (int child = 0; child < 20; ++child) {
+    harness::Process p(
+        [] {
+          Draw(19);
+          return New().size() == 5 ? 0 : 1;
+        },
+        std::chrono::seconds(10));
+    const harness::Result r = p.Wait();
+    if (r.status != 0) {
+      ADD_FAILURE() << "child " << child << (r.timed_out ? " hung" : " failed");
+      break;
+    }
+  }
+  stop = true;
+  drawer.join();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -294,5 +295,15 @@ Result Process::Wait() {
 }
 
 Result Run(const Command& command) { return Process(command).Wait(); }
+
+std::unique_ptr<Process> WriteToFifo(const std::string& path,
+                                     const std::string& content) {
+  return std::make_unique<Process>(
+      [&] {
+        std::ofstream(path, std::ios::binary) << content;
+        return 0;
+      },
+      std::chrono::seconds(20));
+}
 
 }  // namespace harness

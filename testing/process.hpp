@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -107,6 +108,12 @@ class Process {
 
 // Starts the command and waits for it.
 Result Run(const Command& command);
+
+// A child that writes content into the FIFO at path, which waits until
+// something opens the FIFO to read it; it is killed at its time limit of
+// 20 seconds.
+std::unique_ptr<Process> WriteToFifo(const std::string& path,
+                                     const std::string& content);
 
 // The path that PATH gives for name, or "" when there is none.
 std::string FindProgram(const std::string& name);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harness {
 
@@ -23,11 +24,17 @@ class TempDir {
   // Writes content to the file name inside the folder and returns its path.
   std::string Write(std::string_view name, std::string_view content) const;
 
+  // Makes a FIFO name inside the folder and returns its path.
+  std::string Fifo(std::string_view name) const;
+
  private:
   std::string path_;
 };
 
 // The whole content of a file; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& dir);
 
 }  // namespace harness

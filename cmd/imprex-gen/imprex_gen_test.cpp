@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +37,7 @@
 
 namespace {
 
+using harness::Names;
 using harness::ReadFile;
 using harness::Result;
 
@@ -71,6 +78,22 @@ class Spawner : public ::testing::Test {
   }
 
   std::string Output() const { return dir_ + "/build_imprex.cpp"; }
+
+  // imprex-gen's arguments with file for option, --changelog or
+  // --revision-file, and a good value for the other input.
+  std::vector<std::string> Reading(const std::string& option,
+                                   const std::string& file) {
+    std::vector<std::string> args = {
+        IMPREX_GEN_BINARY, "--package", "main", "--output",
+        Output(),          option,      file};
+    if (option == "--changelog") {
+      args.insert(args.end(), {"--revision", "0abc123"});
+    } else {
+      args.insert(args.end(),
+                  {"--changelog", Write("CHANGELOG.md", "## [1.0]\n")});
+    }
+    return args;
+  }
 
   harness::TempDir tmp_;
   const std::string dir_ = tmp_.path();
@@ -170,8 +193,8 @@ TEST_F(ImprexGen, RefusesUnreadableChangelogs) {
       Run({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
            "--changelog", missing, "--output", Output()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "imprex-gen: open " + missing + ": no such file or directory\n");
+  EXPECT_EQ(r.err, "imprex-gen: open \"" + missing +
+                       "\": no such file or directory\n");
   EXPECT_FALSE(Exists(Output()));
 }
 
@@ -232,16 +255,6 @@ TEST_F(ImprexGen, ManualPageDescribesEveryOption) {
     EXPECT_NE(synopsis_text.find(roff), std::string::npos)
         << "--" << name << " is not in the SYNOPSIS";
   }
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The generated unit for a revision and version, as WritesTheUnit shows it.
@@ -395,12 +408,12 @@ TEST_F(ImprexGen, FailedRunsLeaveNoFileBehind) {
     std::string output, head, tail;
   } cases[] = {
       // A folder where the unit should go: the rename fails.
-      {dir_ + "/out/unit", "imprex-gen: rename " + dir_ + "/out/unit.",
-       " to " + dir_ + "/out/unit: is a directory\n"},
+      {dir_ + "/out/unit", "imprex-gen: rename \"" + dir_ + "/out/unit.",
+       "\" to \"" + dir_ + "/out/unit\": is a directory\n"},
       // No folder to create the temporary file in.
       {dir_ + "/out/none/unit",
-       "imprex-gen: create " + dir_ + "/out/none/unit.",
-       ": no such file or directory\n"},
+       "imprex-gen: create \"" + dir_ + "/out/none/unit.",
+       "\": no such file or directory\n"},
   };
   ASSERT_EQ(mkdir(cases[0].output.c_str(), 0700), 0);
   for (const Case& c : cases) {
@@ -462,9 +475,9 @@ TEST_F(ImprexGen, ReplacesNothingButAFile) {
     EXPECT_EQ(r.status, 1) << name;
     const std::string reason =
         name.ends_with("folder") ? "is a directory" : "not a regular file";
-    EXPECT_EQ(r.err.rfind("imprex-gen: rename " + output + ".", 0), 0u)
+    EXPECT_EQ(r.err.rfind("imprex-gen: rename \"" + output + ".", 0), 0u)
         << r.err;
-    EXPECT_TRUE(r.err.ends_with(" to " + output + ": " + reason + "\n"))
+    EXPECT_TRUE(r.err.ends_with("\" to \"" + output + "\": " + reason + "\n"))
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     ASSERT_EQ(lstat(output.c_str(), &is), 0) << name;
@@ -497,9 +510,9 @@ TEST_F(ImprexGen, FailedWritesLeaveNoFileBehind) {
           std::to_string(limit) + (old ? " bytes, over a unit" : " bytes");
       EXPECT_EQ(r.signal, 0) << what;
       EXPECT_EQ(r.status, 1) << what;
-      EXPECT_EQ(r.err.rfind("imprex-gen: write " + output + ".", 0), 0u)
+      EXPECT_EQ(r.err.rfind("imprex-gen: write \"" + output + ".", 0), 0u)
           << r.err;
-      EXPECT_TRUE(r.err.ends_with(": file too large\n")) << r.err;
+      EXPECT_TRUE(r.err.ends_with("\": file too large\n")) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(Names(out), old ? std::vector<std::string>{"unit"}
                                 : std::vector<std::string>{})
@@ -524,17 +537,8 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0) << std::strerror(errno);
   close(fd);
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
   for (const std::string option : {"--changelog", "--revision-file"}) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          option,      big};
-    if (option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(), {"--changelog", changelog});
-    }
-    harness::Command c = Command(args);
+    harness::Command c = Command(Reading(option, big));
     constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
     c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
     const Result r = harness::Run(c);
@@ -602,34 +606,26 @@ TEST_F(ImprexGen, UnitHasTheModeTheUmaskLeaves) {
 // A FIFO would be waited on for ever and /dev/zero read until memory runs
 // out: what is not a regular file is refused at once.
 TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
-  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0700), 0);
   struct Case {
     std::string option, file, err;
   } cases[] = {
-      {"--changelog", fifo, "read " + fifo + ": not a regular file"},
-      {"--changelog", "/dev/zero", "read /dev/zero: not a regular file"},
+      {"--changelog", fifo, "read \"" + fifo + "\": not a regular file"},
+      {"--changelog", "/dev/zero", "read \"/dev/zero\": not a regular file"},
       {"--changelog", dir_ + "/folder",
-       "read " + dir_ + "/folder: is a directory"},
-      {"--revision-file", fifo, "read " + fifo + ": not a regular file"},
-      {"--revision-file", "/dev/zero", "read /dev/zero: not a regular file"},
+       "read \"" + dir_ + "/folder\": is a directory"},
+      {"--revision-file", fifo, "read \"" + fifo + "\": not a regular file"},
+      {"--revision-file", "/dev/zero",
+       "read \"/dev/zero\": not a regular file"},
       {"--revision-file", dir_ + "/folder",
-       "read " + dir_ + "/folder: is a directory"},
+       "read \"" + dir_ + "/folder\": is a directory"},
       {"--revision-file", dir_ + "/none",
-       "open " + dir_ + "/none: no such file or directory"},
+       "open \"" + dir_ + "/none\": no such file or directory"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          c.option,    c.file};
-    if (c.option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(), {"--changelog", changelog});
-    }
-    const Result r = Run(args);
+    const Result r = Run(Reading(c.option, c.file));
     EXPECT_EQ(r.status, 1) << c.option << " " << c.file;
     EXPECT_EQ(r.err, "imprex-gen: " + c.err + "\n");
     EXPECT_FALSE(Exists(Output())) << c.option << " " << c.file;
@@ -734,6 +730,303 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
     EXPECT_EQ(r.status, 0) << compiler;
     EXPECT_EQ(r.err, "") << compiler;
   }
+}
+
+// An output that is one of the inputs, by another name, a link or a hard
+// link, would be overwritten by the unit: it is refused, naming both, and
+// nothing is touched.
+TEST_F(ImprexGen, RefusesAnOutputThatIsAnInput) {
+  const std::string changelog = "## [1.0]\n";
+  Write("cl.md", changelog);
+  Write("rev", "abcdef0\n");
+  Write("out.cpp", changelog);
+  ASSERT_EQ(symlink("out.cpp", (dir_ + "/link.md").c_str()), 0);
+  ASSERT_EQ(link((dir_ + "/out.cpp").c_str(), (dir_ + "/hard.md").c_str()), 0);
+  const std::vector<std::string> names = Names(dir_);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--revision", "abcdef0", "--changelog", "cl.md", "--output", "cl.md"},
+       "--output \"cl.md\" is the same file as --changelog \"cl.md\""},
+      {{"--revision", "abcdef0", "--changelog", "cl.md", "--output", "./cl.md"},
+       "--output \"./cl.md\" is the same file as --changelog \"cl.md\""},
+      {{"--revision-file", "rev", "--changelog", "cl.md", "--output", "rev"},
+       "--output \"rev\" is the same file as --revision-file \"rev\""},
+      {{"--revision", "abcdef0", "--changelog", "link.md", "--output",
+        "out.cpp"},
+       "--output \"out.cpp\" is the same file as --changelog \"link.md\""},
+      {{"--revision", "abcdef0", "--changelog", "hard.md", "--output",
+        "out.cpp"},
+       "--output \"out.cpp\" is the same file as --changelog \"hard.md\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {IMPREX_GEN_BINARY, "--package", "main"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    harness::Command command = Command(args);
+    command.dir = dir_;
+    const Result r = harness::Run(command);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, "imprex-gen: " + c.err + "\n");
+    EXPECT_EQ(ReadFile(dir_ + "/cl.md"), changelog) << c.err;
+    EXPECT_EQ(ReadFile(dir_ + "/rev"), "abcdef0\n") << c.err;
+    EXPECT_EQ(ReadFile(dir_ + "/out.cpp"), changelog) << c.err;
+    EXPECT_EQ(Names(dir_), names) << c.err;
+  }
+}
+
+// A file that claims a size no string can hold, as a sparse file can, is
+// refused in one line, not ended by std::length_error. A memfd is such a
+// file without using any room; the run reaches it through this process's
+// descriptor.
+TEST_F(ImprexGen, RefusesInputsPastWhatAStringHolds) {
+  const int fd = memfd_create("huge", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0) << std::strerror(errno);
+  const std::string huge =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+  for (const std::string option : {"--changelog", "--revision-file"}) {
+    const Result r = Run(Reading(option, huge));
+    EXPECT_EQ(r.signal, 0) << option;
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, "imprex-gen: read \"" + huge + "\": file too large\n")
+        << option;
+    EXPECT_FALSE(Exists(Output())) << option;
+  }
+  close(fd);
+}
+
+// An old unit of another size is replaced without being read: one of a
+// gibibyte, sparse, under an address-space limit that its reading would
+// break.
+TEST_F(ImprexGen, ReplacesALargeOldUnitUnread) {
+  if (!harness::kHugeAllocationsThrow) {
+    GTEST_SKIP() << "an address-space limit leaves no room for the shadow "
+                    "memory of AddressSanitizer";
+  }
+  const int fd = open(Output().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0) << std::strerror(errno);
+  close(fd);
+  harness::Command c =
+      Command({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+               "--changelog", Write("CHANGELOG.md", "## [2.0.1]\n"), "--output",
+               Output()});
+  constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
+  c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
+  const Result r = harness::Run(c);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  struct stat st;
+  ASSERT_EQ(stat(Output().c_str(), &st), 0);
+  ASSERT_EQ(st.st_size, static_cast<off_t>(kUnit.size()));
+  EXPECT_EQ(ReadFile(Output()), kUnit);
+}
+
+// Runs imprex-gen with args, traced, and sends it sig as it enters its
+// first write(2) past standard error: the write of the unit into its
+// temporary file, which exists from then on until it is renamed. The
+// result's status is that of the tracer: the run's exit status, or 128
+// and the signal that ended it; 120 to 124 when the tracing failed or the
+// write never came.
+Result RunSignalledAtTheWrite(const std::vector<std::string>& args, int sig) {
+  harness::Process tracer(
+      [&] {
+        const pid_t run = fork();
+        if (run == 0) {
+          ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+          signal(sig, SIG_DFL);
+          sigset_t none;
+          sigemptyset(&none);
+          sigprocmask(SIG_SETMASK, &none, nullptr);
+          // LeakSanitizer's check at exit cannot run under a tracer.
+          setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+          std::vector<char*> argv;
+          for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+          }
+          argv.push_back(nullptr);
+          execv(argv[0], argv.data());
+          _exit(127);
+        }
+        int st = 0;
+        if (waitpid(run, &st, 0) != run || !WIFSTOPPED(st)) return 120;
+        ptrace(PTRACE_SETOPTIONS, run, nullptr,
+               PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        bool sent = false;
+        int deliver = 0;
+        for (;;) {
+          if (ptrace(PTRACE_SYSCALL, run, nullptr, deliver) != 0) return 121;
+          deliver = 0;
+          if (waitpid(run, &st, 0) != run) return 122;
+          if (WIFEXITED(st)) return sent ? WEXITSTATUS(st) : 123;
+          if (WIFSIGNALED(st)) return sent ? 128 + WTERMSIG(st) : 124;
+          if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(st);  // a signal on its way: let it go on
+            continue;
+          }
+          __ptrace_syscall_info call = {};
+          if (!sent &&
+              ptrace(PTRACE_GET_SYSCALL_INFO, run, sizeof call, &call) > 0 &&
+              call.op == PTRACE_SYSCALL_INFO_ENTRY &&
+              call.entry.nr == SYS_write && call.entry.args[0] > 2) {
+            kill(run, sig);
+            sent = true;
+          }
+        }
+      },
+      std::chrono::seconds(30));
+  return tracer.Wait();
+}
+
+// Interrupt, hang-up or termination while the unit is being written: the
+// run still dies by the signal, and leaves no temporary file behind; the
+// unit, if it is there, is whole.
+TEST_F(ImprexGen, DiesBySignalsWithoutLeavingItsFile) {
+  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string output = out + "/build_imprex.cpp";
+  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+    const Result r = RunSignalledAtTheWrite(
+        {IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+         "--changelog", changelog, "--output", output},
+        sig);
+    EXPECT_EQ(r.status, 128 + sig) << strsignal(sig) << ": " << r.err;
+    EXPECT_EQ(r.err, "") << strsignal(sig);
+    const std::vector<std::string> names = Names(out);
+    EXPECT_TRUE(names.empty() ||
+                names == std::vector<std::string>{"build_imprex.cpp"})
+        << strsignal(sig) << ": " << ::testing::PrintToString(names);
+    if (Exists(output)) {
+      EXPECT_EQ(ReadFile(output), kUnit) << strsignal(sig);
+    }
+    unlink(output.c_str());
+  }
+}
+
+// File names are quoted in messages as values are: an escape sequence in
+// one does not reach the terminal.
+TEST_F(ImprexGen, QuotesFileNames) {
+  harness::Command c =
+      Command({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+               "--changelog", "nope\x1b]0;owned\a.md", "--output", Output()});
+  c.dir = dir_;
+  const Result r = harness::Run(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "imprex-gen: open \"nope\\x1b]0;owned\\a.md\": no such file or "
+            "directory\n");
+}
+
+// An output that ends in no name of a file is refused before anything is
+// made, in the working folder or the one it names.
+TEST_F(ImprexGen, RefusesOutputsThatNameNoFile) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  const std::string here = dir_ + "/here";
+  ASSERT_EQ(mkdir(here.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((here + "/out").c_str(), 0700), 0);
+  for (const std::string output : {"", "out/", "out/.", ".."}) {
+    harness::Command c =
+        Command({IMPREX_GEN_BINARY, "--package", "main", "--revision",
+                 "0abc123", "--changelog", changelog, "--output", output});
+    c.dir = here;
+    const Result r = harness::Run(c);
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_EQ(r.err,
+              "imprex-gen: replace \"" + output + "\": not a file name\n");
+    EXPECT_EQ(Names(here), std::vector<std::string>{"out"}) << output;
+    EXPECT_EQ(Names(here + "/out"), std::vector<std::string>{}) << output;
+  }
+}
+
+TEST_F(ImprexGen, FailsWhenTheHelpCannotBeWritten) {
+  harness::Command c = Command({IMPREX_GEN_BINARY, "--help"});
+  c.out = harness::Sink::kFull;
+  const Result r = harness::Run(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "imprex-gen: write standard output: no space left on device\n");
+}
+
+// What $(git rev-parse HEAD | cut -c1-7) gives outside a checkout would
+// stamp an empty revision: it is refused with the fallback to give.
+TEST_F(ImprexGen, RefusesAnEmptyRevision) {
+  const std::string changelog = Write("CHANGELOG.md", "## [1.0]\n");
+  for (const std::string file : {"", "\n"}) {
+    for (const bool from_file : {false, true}) {
+      const std::vector<std::string> revision =
+          from_file ? std::vector<std::string>{"--revision-file",
+                                               Write("revision", file)}
+                    : std::vector<std::string>{"--revision", ""};
+      std::vector<std::string> args = {
+          IMPREX_GEN_BINARY, "--package", "main",  "--changelog",
+          changelog,         "--output",  Output()};
+      args.insert(args.end(), revision.begin(), revision.end());
+      const Result r = Run(args);
+      EXPECT_EQ(r.status, 1) << from_file;
+      EXPECT_EQ(r.err,
+                "imprex-gen: the revision is empty; give 0000000 for a tree "
+                "without git, as imprex_add_build_unit does\n");
+      EXPECT_FALSE(Exists(Output())) << from_file;
+    }
+  }
+}
+
+// A revision file is one line: one line break may end it, no more.
+TEST_F(ImprexGen, ReadsTheRevisionFileAsOneLine) {
+  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
+  const std::string tail =
+      ", which cannot stand in a C++ string literal unescaped\n";
+  struct Case {
+    std::string content, err;
+  } cases[] = {
+      {"0abc123", ""},
+      {"0abc123\n", ""},
+      {"0abc123\n\n",
+       "imprex-gen: revision \"0abc123\\n\" holds a line break" + tail},
+      {"0abc123\r\n",
+       "imprex-gen: revision \"0abc123\\r\" holds a line break" + tail},
+      {"\n0abc123\n",
+       "imprex-gen: revision \"\\n0abc123\" holds a line break" + tail},
+  };
+  for (const Case& c : cases) {
+    unlink(Output().c_str());
+    const Result r = Run({IMPREX_GEN_BINARY, "--package", "main",
+                          "--revision-file", Write("revision", c.content),
+                          "--changelog", changelog, "--output", Output()});
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(Output()), c.err.empty() ? kUnit : "") << c.err;
+  }
+}
+
+// A link to a changelog, or to a revision file, is followed.
+TEST_F(ImprexGen, FollowsLinksToItsInputs) {
+  Write("CHANGELOG.md", "## [2.0.1]\n");
+  Write("revision", "0abc123\n");
+  const std::string changelog = dir_ + "/changelog-link",
+                    revision = dir_ + "/revision-link";
+  ASSERT_EQ(symlink("CHANGELOG.md", changelog.c_str()), 0);
+  ASSERT_EQ(symlink("revision", revision.c_str()), 0);
+  const Result r =
+      Run({IMPREX_GEN_BINARY, "--package", "main", "--revision-file", revision,
+           "--changelog", changelog, "--output", Output()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(Output()), kUnit);
+}
+
+// Where the temporary file cannot be created the system's reason is given,
+// not "file exists" after trying name after name.
+TEST_F(ImprexGen, SaysWhyTheUnitCannotBeCreated) {
+  const Result r =
+      Run({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+           "--changelog", Write("CHANGELOG.md", "## [1.0]\n"), "--output",
+           "/proc/u.cpp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("imprex-gen: create \"/proc/u.cpp.", 0), 0u) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\": no such file or directory\n")) << r.err;
 }
 
 // The revision the build stamps: that of the checkout holding the sources,

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/command_options.hpp"
+#include "cmd/pronix/options_testing.hpp"
 #include "testing/expect.hpp"
 #include "testing/process.hpp"
 

@@ -1,12 +1,15 @@
 // A program built against an installed pronix without CMake, by the
 // Makefile or meson.build beside it, that calls every function of
 // pronix's headers. It prints a word as the pronix command makes it; a
-// word of six letters and a digit from an engine of its own, and the
-// entropy of the default shape; a word of the alphabets "a" and "b"; for
+// word of six letters and a digit from the system's random source, and
+// the entropy of the default shape; a word of the alphabets "a" and "b"
+// (having checked, without printing them, that a batch of all the
+// one-digit words holds each of the ten once); for
 // each changelog named on the command line, its version read from the
 // file and from the text; the usage of an option set of its own; and its
 // own version and revision. -v and -vv print the version in its own
 // CHANGELOG.md, and that with the revision.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -42,11 +45,23 @@ int main(int argc, char** argv) {
 
   std::printf("%s\n", pronix::New().c_str());
   // The engine may be a temporary, as std::shuffle's may.
-  std::printf(
-      "%s %.2f\n",
-      pronix::Word(pronix::Shape{6, 1}, std::mt19937_64{std::random_device{}()})
-          .c_str(),
-      pronix::EntropyBits(pronix::Shape{}));
+  std::printf("%s %.2f\n",
+              pronix::Word(pronix::Shape{6, 1}, pronix::SystemRandom{}).c_str(),
+              pronix::EntropyBits(pronix::Shape{}));
+  const pronix::Shape digit{0, 1};
+  std::vector<std::string> digits;
+  if (const pronix::base::Error err =
+          pronix::UniqueWords(digit, pronix::PoolSize(digit),
+                              std::mt19937_64{std::random_device{}()}, &digits);
+      !err.ok()) {
+    return fail(err);
+  }
+  std::sort(digits.begin(), digits.end());
+  if (digits != std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7",
+                                         "8", "9"}) {
+    std::fprintf(stderr, "app: the one-digit words are not ten\n");
+    return 1;
+  }
   const std::string_view alphabets[] = {"a", "b"};
   std::printf("%s\n", pronix::NewWord(alphabets).c_str());
 

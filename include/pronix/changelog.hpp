@@ -34,9 +34,11 @@ PRONIX_API Changelog NewChangelog(std::string_view content);
 // Reads the whole file and sets record.ChangelogVersion to the version its
 // text states (see Changelog::Version). Fails with "open FILE: ..." or
 // "read FILE: ..." and the system's description if the file cannot be
-// read, leaving the record as it was; without a version line sets
-// ChangelogVersion to "" and returns Version's error. The record need not
-// be the current one; if it is, -v and -vv print the new version.
+// read ("read FILE: file too large" for a size no string can hold),
+// leaving the record as it was; without a version line sets
+// ChangelogVersion to "" and returns Version's error. A file larger than
+// memory throws std::bad_alloc. The record need not be the current one;
+// if it is, -v and -vv print the new version.
 //
 // An operation on a record, but a free function rather than a member of
 // Imprex: so that it is declared here, in the header of the library that

@@ -41,10 +41,13 @@ PRONIX_API void Use(Imprex& s);
 PRONIX_API void InitFlags();
 
 // Writes the current record's version to standard output, no line break.
+// It first flushes stdout's stdio buffer, so that the version follows what
+// the program printed before; the version itself bypasses the buffer and
+// is out when the call returns.
 PRONIX_API void Print();
 
 // Writes "VERSION-REVISION" of the current record to standard output, no
-// line break.
+// line break; flushes stdout first, as Print does.
 PRONIX_API void PrintDetails();
 
 // After the parse: with -v prints the version and exits 0; then, also when

@@ -1,41 +1,60 @@
 // The word generator: short random words of alternating consonants and
 // vowels followed by digits, such as "kaz42" or "ovi07". Provided by the
 // target pronix::pronix.
+//
+// A word's letters start with a consonant or a vowel by a coin toss; then
+// each letter and each digit is drawn uniformly from its alphabet: 18
+// consonants without x for a first letter, 19 with x for the others, the
+// vowels "aeioy" and the ten digits. A shape asks for at most 6 letters.
+//
+// Words come from the process-wide source (New, NewWord), seeded from the
+// clock and so not secret, or from an engine of the caller's (Word,
+// UniqueWords): SystemRandom for words nobody can guess, or a seeded
+// engine such as std::mt19937_64 for words that repeat with the seed.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "pronix/base.hpp"
 #include "pronix/export.hpp"
 
 namespace pronix {
 
-// Number of letters at the start of a word made by New; 7 and above give
-// 6, and 0 or below give none.
-PRONIX_API extern constinit std::int64_t PrefixLength;
-
-// Number of digits after the letters of a word made by New; 0 or below
-// give none.
-PRONIX_API extern constinit std::int64_t DigitLength;
-
-// How many letters and digits a word has, with the same limits as
-// PrefixLength and DigitLength.
+// How many letters and digits a word has. Letters past 6 give 6, and a
+// negative count of either gives none. The defaults are those of the
+// pronix command: three letters, two digits.
 struct Shape {
   int letters = 3;
   int digits = 2;
 };
 
+// Number of letters at the start of a word made by New, Shape{}.letters
+// unless changed; 7 and above give 6, and 0 or below give none.
+PRONIX_API extern constinit std::int64_t PrefixLength;
+
+// Number of digits after the letters of a word made by New,
+// Shape{}.digits unless changed; 0 or below give none.
+PRONIX_API extern constinit std::int64_t DigitLength;
+
 // Makes one word of PrefixLength letters and DigitLength digits from the
-// process-wide random source, which is seeded from the clock at start-up:
-// a coin toss picks a consonant or a vowel to start, then one draw per
-// letter and per digit. Throws std::bad_alloc (or std::length_error) when
-// the word does not fit in memory. Safe to call from several threads while
-// nobody writes the two settings.
+// process-wide random source: a coin toss picks a consonant or a vowel to
+// start, then one draw per letter and per digit. The source is seeded from
+// the clock in nanoseconds at start-up, and a forked child seeds it again
+// from the clock before its first word, so that the children of one
+// program make words of their own; its words are not secret (use Word
+// with SystemRandom for those) and no sequence is promised for a seed.
+// Throws std::bad_alloc (or std::length_error) when the word does not fit
+// in memory. Safe to call from several threads while nobody writes the
+// two settings: the source draws under a lock of its own.
 PRONIX_API std::string New();
 
 // Returns one character per alphabet, character i drawn uniformly from
@@ -44,22 +63,159 @@ PRONIX_API std::string New();
 // nothing, if an alphabet is empty.
 PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 
+// A std::uniform_random_bit_generator of 64-bit values from the kernel's
+// random source (getrandom), for words that must not be guessed:
+// pronix::Word(shape, pronix::SystemRandom{}).
+//
+// The values come from a buffer of the calling thread's, which one
+// system call refills a page at a time, so that a word costs no system
+// call of its own; each value is erased from the buffer as it is handed
+// out. The kernel wipes the buffer in a forked child (MADV_WIPEONFORK), so
+// a child never hands out the values its parent holds, however it was
+// forked; where the kernel cannot (before Linux 4.14, or under an emulator
+// that takes the advice and ignores it, as qemu-user does), or the buffer
+// cannot be mapped, every value is read from the kernel on its own.
+//
+// An object holds no state of its own: objects are free to make, copy and
+// pass by value, and any number of threads may draw at once, each from
+// its own buffer (but not a signal handler, which would share the buffer
+// of the thread it stops). A call blocks only while the kernel's pool is not
+// yet ready at boot, as getrandom does. Throws std::system_error when the
+// kernel gives no random bytes (getrandom fails other than by EINTR, as
+// with ENOSYS before Linux 3.17).
+class SystemRandom {
+ public:
+  using result_type = std::uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() {
+    return std::numeric_limits<result_type>::max();
+  }
+  PRONIX_API result_type operator()();
+};
+
 // Makes one word of the given shape, as New does, with every draw taken
-// from engine (std::mt19937_64, std::random_device or a cryptographic
-// engine; a variable or a temporary, as std::shuffle takes it); draws are
-// unbiased. Uses no global state. Throws as New does. Instantiated in the
-// caller's code for the caller's engine, and hidden there, so that a
-// caller's shared library does not export it.
+// from engine: SystemRandom, std::mt19937_64, std::random_device or any
+// std::uniform_random_bit_generator, a variable or a temporary, as
+// std::shuffle takes it. Uses no global state. Throws as New does, and
+// passes on what the engine throws.
+//
+// Draws are pronix's own, not std::uniform_int_distribution's, so that one
+// engine type and seed give the same words with any standard library. A
+// word of L letters (at most 6) and D digits makes 1 + L + D draws, in
+// this order: the coin (bound 2; 1 means a vowel first), each letter
+// (bound 18, 19 or 5), each digit (bound 10). A draw over 0 to n - 1 takes
+// a 64-bit value x and returns the high 64 bits of the 128-bit product
+// x * n, unless its low 64 bits are below 2^64 mod n; then it takes a new
+// x and tries again (D. Lemire, "Fast random integer generation in an
+// interval", 2019). Every value is equally likely, and a retry comes with
+// chance below 2^-59 for the bounds of a word.
+//
+// The 64-bit value x is made of the engine's outputs, the first in the
+// highest bits. An engine whose outputs take 2^b values (max() - min() + 1
+// a power of two) gives b bits an output, out - min(): one output a value
+// for 64 bits (std::mt19937_64, SystemRandom), two for 32 (std::mt19937,
+// std::random_device), ceil(64 / b) in general, keeping the low 64 bits.
+// Any other engine gives the largest b with 2^b <= max() - min() + 1, and
+// an output with out - min() >= 2^b is skipped: std::minstd_rand takes 30
+// bits an output, and about 2 outputs for each 30 bits.
+//
+// Instantiated in the caller's code for the caller's engine, and hidden
+// there, so that a caller's shared library does not export it.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[gnu::visibility("hidden")]] std::string Word(Shape shape, G&& engine);
 
-// The Shannon entropy, in bits, of the words of this shape: each kind of
-// first letter comes with chance one half, whatever its number of words.
-// 17.46 for Shape{}, 20.67 for Shape{6, 0}.
+// The number of distinct words of a shape, saturating at the largest
+// std::uint64_t: 218,500 for Shape{} (18 * 5 * 19 consonant-first and
+// 5 * 19 * 5 vowel-first letter runs, times 100 digit pairs), 1,669,625
+// for Shape{6, 0}, 10^d for Shape{0, d}, 1 for Shape{0, 0} (the empty
+// word).
+PRONIX_API std::uint64_t PoolSize(Shape shape);
+
+// Sets *words to n distinct words of the shape, in random order: a draw
+// without replacement from all PoolSize(shape) words of the shape, every
+// word equally likely at each place. (Word, by contrast, starts with a
+// vowel half the time, so that its vowel-first words, fewer, each come
+// more often.) The draws are pronix's own, as Word's, so that one engine
+// type and seed give the same batch with any standard library, and a
+// batch is the start of every longer one from the same seed; the batch is
+// not Word's words. n = 0 gives an empty batch.
+//
+// The words of a pool of P < 2^64 are numbered, and the batch is the first
+// n steps of a Fisher-Yates shuffle of the numbers: n draws, with bounds
+// P, P - 1, ... A pool past 64 bits, of which any batch that fits in
+// memory is a tiny part, gives words drawn alike one by one (their letters
+// by one draw over the pool's letter runs, then a draw per digit), a
+// repeat drawn again.
+//
+// Fails, drawing nothing and leaving *words as it was, with the message
+// "cannot make N distinct words of L letters and D digits: the pool
+// holds P" when n > PoolSize(shape) (L and D as the shape gives them: at
+// most 6 letters, no negative count). Takes time and memory in proportion
+// to n, not to the pool, and stays quick when n is all of it: beside the
+// n words, while it works, an index of at most some 40 bytes a word (the
+// list of the pool's numbers, 8 bytes each, when n is half the pool or
+// more). Throws std::bad_alloc, leaving *words as it was, when those do
+// not fit in memory, and passes on what the engine throws.
+//
+// Instantiated in the caller's code, and hidden there, as Word is.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error UniqueWords(
+    Shape shape, std::uint64_t n, G&& engine, std::vector<std::string>* words);
+
+// The Shannon entropy, in bits, of the words of this shape as Word and New
+// make them: each kind of first letter comes with chance one half,
+// whatever its number of words. 17.46 for Shape{}, 20.67 for Shape{6, 0}.
+// UniqueWords draws every word of the pool alike, log2(PoolSize) bits for
+// its first word.
 PRONIX_API double EntropyBits(Shape shape);
 
-namespace detail {
+namespace internal {
+
+// The engine's outputs as one uniform 64-bit value, as Word describes.
+template <typename G>
+[[gnu::visibility("hidden")]] std::uint64_t Bits64(G& engine) {
+  using R = typename G::result_type;
+  static_assert(sizeof(R) <= sizeof(std::uint64_t),
+                "pronix draws from engines of at most 64-bit results");
+  constexpr std::uint64_t span = static_cast<std::uint64_t>(G::max()) -
+                                 static_cast<std::uint64_t>(G::min());
+  if constexpr (span == std::numeric_limits<std::uint64_t>::max()) {
+    return static_cast<std::uint64_t>(engine()) -
+           static_cast<std::uint64_t>(G::min());
+  } else {
+    constexpr int bits = std::bit_width(span + 1) - 1;
+    constexpr bool whole = std::has_single_bit(span + 1);
+    std::uint64_t x = 0;
+    for (int have = 0; have < 64; have += bits) {
+      std::uint64_t out;
+      do {
+        out = static_cast<std::uint64_t>(engine()) -
+              static_cast<std::uint64_t>(G::min());
+      } while (!whole && (out >> bits) != 0);
+      x = (x << bits) | out;
+    }
+    return x;
+  }
+}
+
+// A uniform draw over 0 to n - 1 from engine, as Word describes; n >= 1.
+template <typename G>
+[[gnu::visibility("hidden")]] std::uint64_t Uniform(std::uint64_t n,
+                                                    G& engine) {
+  __extension__ using Wide = unsigned __int128;
+  Wide product = static_cast<Wide>(Bits64(engine)) * n;
+  auto low = static_cast<std::uint64_t>(product);
+  if (low < n) {
+    const std::uint64_t rejected = -n % n;  // 2^64 mod n
+    while (low < rejected) {
+      product = static_cast<Wide>(Bits64(engine)) * n;
+      low = static_cast<std::uint64_t>(product);
+    }
+  }
+  return static_cast<std::uint64_t>(product >> 64);
+}
 
 // A borrowed callable that returns a uniform draw over 0 to n - 1. Made
 // in the caller's code, as Word is, and hidden there too.
@@ -84,15 +240,30 @@ class Drawer {
 PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits,
                                 Drawer draw);
 
-}  // namespace detail
+// The batch maker behind UniqueWords.
+[[nodiscard]] PRONIX_API base::Error MakeUniqueWords(
+    Shape shape, std::uint64_t n, Drawer draw, std::vector<std::string>* words);
+
+}  // namespace internal
 
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
     std::string Word(Shape shape, G&& engine) {
   auto draw = [&engine](std::uint64_t n) {
-    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(engine);
+    return internal::Uniform(n, engine);
   };
-  return detail::MakeWord(shape.letters, shape.digits, detail::Drawer(draw));
+  return internal::MakeWord(shape.letters, shape.digits,
+                            internal::Drawer(draw));
+}
+
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+    base::Error UniqueWords(Shape shape, std::uint64_t n, G&& engine,
+                            std::vector<std::string>* words) {
+  auto draw = [&engine](std::uint64_t bound) {
+    return internal::Uniform(bound, engine);
+  };
+  return internal::MakeUniqueWords(shape, n, internal::Drawer(draw), words);
 }
 
 }  // namespace pronix

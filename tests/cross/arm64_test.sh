@@ -8,7 +8,7 @@
 #     machine's imprex-gen on PATH, and runs the command under qemu-aarch64
 #     and the libraries' tests through CMAKE_CROSSCOMPILING_EMULATOR;
 #   - builds the Debian packages with dpkg-buildpackage -a arm64
-#     -Pcross,nocheck, installs the arm64 and this machine's libpronix-dev
+#     -Pcross,nocheck,nopython, installs the arm64 and this machine's libpronix-dev
 #     side by side, and builds and runs examples/hello against the arm64
 #     one.
 #

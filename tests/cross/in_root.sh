@@ -70,7 +70,7 @@ done
 pkg=/pkg/pronix
 /src/testing/copy_tree.sh --clone /src $pkg
 step "dpkg-buildpackage -a arm64" /pkg/build.log \
-  sh -c "cd $pkg && dpkg-buildpackage -a arm64 -Pcross,nocheck -b -us -uc"
+  sh -c "cd $pkg && dpkg-buildpackage -a arm64 -Pcross,nocheck,nopython -b -us -uc"
 # dpkg-gencontrol and dpkg-shlibdeps warn of a dependency they could not
 # work out.
 if grep -E '^dpkg-(gencontrol|shlibdeps): warning:' /pkg/build.log >&2; then

@@ -18,6 +18,7 @@ struct Imprex {};
 struct Changelog {};
 struct Template {};
 struct Shape {};
+struct SystemRandom {};
 static int CommandLine = 0;
 static int Word = 0;
 static int New = 0;
@@ -27,6 +28,8 @@ static int Verbose = 0;
 static int Print = 0;
 static int Draw = 0;
 static int Seed = 0;
+static int PoolSize = 0;
+static int UniqueWords = 0;
 static int Quote = 0;
 static int WriteAll = 0;
 static int ReadFile = 0;
@@ -36,7 +39,8 @@ static int EXPORT = 0;
 TEST(InstalledHeaders, LeaveGlobalNamesToTheCaller) {
   EXPECT_FALSE(flag);
   EXPECT_EQ(base + CommandLine + Word + New + Use + Show + Verbose + Print +
-                Draw + Seed + Quote + WriteAll + ReadFile + API + EXPORT,
+                Draw + Seed + PoolSize + UniqueWords + Quote + WriteAll +
+                ReadFile + API + EXPORT,
             0);
   // The library's own names are still there, under pronix and imprex.
   EXPECT_EQ(sizeof(::Error), 1u);

@@ -5,7 +5,8 @@
 # the root's own mount and PID namespace.
 #
 # Usage: autopkgtest.sh SOURCE_DIR DEB_DIR WORK_DIR
-# DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb and imprex-gen_*.deb.
+# DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb, imprex-gen_*.deb and
+# python3-pronix_*.deb.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
@@ -20,7 +21,7 @@ fail() {
 throwaway_root "$3"
 
 packages=()
-for p in pronix libpronix-dev imprex-gen; do
+for p in pronix libpronix-dev imprex-gen python3-pronix; do
   deb=$(compgen -G "$debs/${p}_*.deb") || fail "no ${p}_*.deb in $debs"
   packages+=("$deb")
 done

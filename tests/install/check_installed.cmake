@@ -1,13 +1,19 @@
 # Fails unless the prefix STAGE holds exactly the files that an install of
-# pronix delivers. Inputs: STAGE, LIBDIR, CONFIG, and SHARED ("version;soversion")
-# for a BUILD_SHARED_LIBS build.
+# pronix delivers. Inputs: STAGE, LIBDIR, CONFIG, SHARED ("version;soversion")
+# for a BUILD_SHARED_LIBS build, and BUILD, the build tree installed, when
+# it may have the Python module: its package then belongs to the install.
 include("${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake")
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" LIST_DIRECTORIES false "${STAGE}/*")
 list(SORT installed)
+set(options)
 if(DEFINED SHARED)
-  pronix_check_files("${installed}" "installed files"
-    LIBDIR "${LIBDIR}" CONFIG "${CONFIG}" SHARED ${SHARED})
-else()
-  pronix_check_files("${installed}" "installed files"
-    LIBDIR "${LIBDIR}" CONFIG "${CONFIG}")
+  list(APPEND options SHARED ${SHARED})
 endif()
+if(DEFINED BUILD AND EXISTS "${BUILD}/python/pronix")
+  load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_PYTHON_INSTALL_DIR)
+  file(GLOB extension RELATIVE "${BUILD}/python/pronix"
+    "${BUILD}/python/pronix/_pronix.*.so")
+  list(APPEND options PYTHON "${_PRONIX_PYTHON_INSTALL_DIR}/pronix" "${extension}")
+endif()
+pronix_check_files("${installed}" "installed files"
+  LIBDIR "${LIBDIR}" CONFIG "${CONFIG}" ${options})

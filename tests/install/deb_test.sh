@@ -59,8 +59,8 @@ if [ -d "$a/.git" ]; then
 fi
 
 # The packages of programs have their debug symbols in one each.
-packages=(pronix libpronix-dev imprex-gen)
-debs=("${packages[@]}" pronix-dbgsym imprex-gen-dbgsym)
+packages=(pronix libpronix-dev imprex-gen python3-pronix)
+debs=("${packages[@]}" pronix-dbgsym imprex-gen-dbgsym python3-pronix-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
@@ -106,6 +106,12 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
 [ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
 [ -n "$(field imprex-gen Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Built-Using"
+# dh_python3's dependency on the Python it was built for, and the shared
+# libraries of the extension.
+py_depends=$(field python3-pronix Depends)
+for need in 'python3 \(>= 3\.[0-9]+~\)' 'python3 \(<< 3\.[0-9]+\)' 'libstdc\+\+6'; do
+  grep -qE "(^|, )$need" <<<"$py_depends" || fail "python3-pronix Depends lacks $need: $py_depends"
+done
 
 # The split, by rule: each package holds only files of its kind, and the
 # files every user relies on.
@@ -113,11 +119,13 @@ declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
   [libpronix-dev]="^usr/(include/pronix/[^/]+\\.hpp|lib/$multiarch/libpronix[a-z_]*\\.a|lib/$multiarch/pkgconfig/pronix[a-z-]*\\.pc|lib/$multiarch/cmake/pronix/[^/]+\\.cmake|share/doc/libpronix-dev/[^/]+)\$"
   [imprex-gen]='^usr/(libexec/pronix/imprex-gen|share/man/man1/imprex-gen\.1\.gz|share/doc/imprex-gen/[^/]+)$'
+  [python3-pronix]='^usr/(lib/python3/dist-packages/pronix/[^/]+|share/doc/python3-pronix/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
   [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
   [imprex-gen]='usr/libexec/pronix/imprex-gen usr/share/man/man1/imprex-gen.1.gz usr/share/doc/imprex-gen/copyright'
+  [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/share/doc/python3-pronix/copyright'
 )
 for p in "${packages[@]}"; do
   root=$work/root/$p
@@ -132,7 +140,7 @@ for p in "${packages[@]}"; do
   done
 done
 # Every file of a whole install is in one of the packages: an install rule
-# without one of the three components would leave its file out of all.
+# without one of the components would leave its file out of all.
 DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
 for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
   found=
@@ -161,6 +169,8 @@ dpkg-deb --extract "$(deb imprex-gen)" "$dev"
 gen=$dev/usr/libexec/pronix/imprex-gen
 pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
   pkg-config --variable=imprex_gen pronix-imprex) || fail "pkg-config finds no pronix-imprex in libpronix-dev"
+# The modules name it relative to their own folder, so the path is read
+# where the two packages were unpacked together.
 [ "$(realpath -m "$pc_gen")" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's $gen"
 mkdir -p "$work/find"
 cat >"$work/find/CMakeLists.txt" <<'END'
@@ -235,9 +245,12 @@ debug_file() {
 mkdir -p "$work/root/dbgsym"
 dpkg-deb --extract "$(deb pronix-dbgsym)" "$work/root/dbgsym"
 dpkg-deb --extract "$(deb imprex-gen-dbgsym)" "$work/root/dbgsym"
+dpkg-deb --extract "$(deb python3-pronix-dbgsym)" "$work/root/dbgsym"
 command=$work/root/pronix/usr/bin/pronix
 hardened "$command" "$(debug_file "$command")" "packaged pronix"
 for g in $gen; do hardened "$g" "$(debug_file "$g")" "packaged ${g##*/}"; done
+module=$(compgen -G "$work/root/python3-pronix/usr/lib/python3/dist-packages/pronix/_pronix.*.so")
+hardened "$module" "$(debug_file "$module")" "packaged ${module##*/}"
 # Linked statically, as README's figures assume.
 static() { ! readelf -lW "$1" | grep INTERP >/dev/null; }
 static "$command" || fail "packaged pronix needs the dynamic loader"
@@ -248,6 +261,12 @@ word=$("$command" 2>&1 >/dev/null) || fail "packaged pronix: status $?"
 grep -qxEf "$src/testing/default_word.ere" <<<"$word" ||
   fail "packaged pronix wrote \"$word\""
 echo "packaged pronix $version wrote $word"
+# The packaged module imports under /usr/bin/python3 with the same version.
+printed=$(cd "$work" && PYTHONPATH=$work/root/python3-pronix/usr/lib/python3/dist-packages \
+  /usr/bin/python3 -c 'import pronix; print(pronix.__version__, pronix.word())') ||
+  fail "the packaged module pronix does not import"
+[ "${printed% *}" = "$version" ] || fail "the packaged pronix.__version__ is ${printed% *}, the package $version"
+echo "packaged python3-pronix $version made ${printed#* }"
 
 # The release command of tools/run and cmake --install, built with the
 # project's flags alone: every unit of it compiled with the hardening flags.

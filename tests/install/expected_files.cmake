@@ -1,12 +1,15 @@
 # pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>
-#                       [SHARED <version> <soversion>])
+#                       [SHARED <version> <soversion>]
+#                       [PYTHON <package dir> <extension file>])
 #
 # The files that an install delivers, relative to its prefix, sorted.
 # CONFIG is the build type in lower case, empty when there is none. With
 # SHARED, the libraries are those of a BUILD_SHARED_LIBS build of that
-# version: the file, the soname link and the link for the linker.
+# version: the file, the soname link and the link for the linker. With
+# PYTHON, a build with PRONIX_PYTHON: the package's folder and the file name
+# of its extension.
 function(pronix_expected_files out)
-  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "SHARED" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "SHARED;PYTHON" ${ARGN})
   set(config "${ARG_CONFIG}")
   if(config STREQUAL "")
     set(config noconfig)
@@ -22,6 +25,7 @@ function(pronix_expected_files out)
     include/pronix/pronix.hpp
     libexec/pronix/imprex-gen
     ${pkg}/ImprexBuildUnit.cmake
+    ${pkg}/PronixDependencies.cmake
     ${pkg}/pronixConfig.cmake
     ${pkg}/pronixConfigVersion.cmake
     ${pkg}/pronixTargets-${config}.cmake
@@ -49,12 +53,20 @@ function(pronix_expected_files out)
       list(APPEND files "${file}.a")
     endif()
   endforeach()
+  if(DEFINED ARG_PYTHON)
+    list(GET ARG_PYTHON 0 package)
+    list(GET ARG_PYTHON 1 extension)
+    foreach(file IN ITEMS __init__.py _pronix.pyi py.typed ${extension})
+      list(APPEND files "${package}/${file}")
+    endforeach()
+  endif()
   list(SORT files)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
 # pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>
-#                    [SHARED <version> <soversion>])
+#                    [SHARED <version> <soversion>]
+#                    [PYTHON <package dir> <extension file>])
 #
 # Fails, listing both, unless the sorted list <files> is exactly what an
 # install delivers; <label> names where the files were found.

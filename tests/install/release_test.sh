@@ -9,16 +9,9 @@
 #
 # Usage: release_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+work=$(fresh_dir "$2")
 
 build=$work/build
 prefix=/opt/pronix-test

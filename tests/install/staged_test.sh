@@ -8,18 +8,11 @@
 #
 # Usage: staged_test.sh SOURCE_DIR BUILD_DIR WORK_DIR CXX
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$1
 build=$2
-work=$3
+work=$(fresh_dir "$3")
 cxx=$4
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
@@ -34,7 +27,7 @@ DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" |
 stray=$(cd "$dest" && find . ! -type d | sed 's|^\./|/|' | grep -vF "$prefix/" || true)
 [[ -z $stray ]] || fail "installed outside DESTDIR$prefix:"$'\n'"$stray"
 stage=$dest$prefix
-cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" \
+cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "-DBUILD=$build" \
   -P "$src/tests/install/check_installed.cmake"
 
 # The modules as a build outside CMake finds them: from the stage, where no

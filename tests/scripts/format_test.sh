@@ -16,11 +16,18 @@ else
   mapfile -d '' files < <(find . -path ./build -prune -o -type f \
     \( -name '*.cpp' -o -name '*.hpp' -o -name '*.c' -o -name '*.h' \) -print0)
 fi
-bad=()
+present=()
 for f in "${files[@]}"; do
-  [[ -f $f ]] || continue
-  "$cf" --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+  [[ -f $f ]] && present+=("$f")
 done
+# One run over every file; only when it fails, one run a file, to name
+# the files it would change.
+bad=()
+if ! "$cf" --dry-run -Werror "${present[@]}" >/dev/null 2>&1; then
+  for f in "${present[@]}"; do
+    "$cf" --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+  done
+fi
 if [[ ${#bad[@]} -gt 0 ]]; then
   echo "not formatted with $cf (run: $cf -i FILE):" >&2
   printf '  %s\n' "${bad[@]}" >&2

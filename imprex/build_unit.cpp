@@ -1,10 +1,13 @@
-#include "pronix/imprex.hpp"
+#include "imprex/build_unit.hpp"
+
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
 
 #include "base/quote.hpp"
 #include "base/utf8.hpp"
+#include "base/write.hpp"
 #include "imprex/internal.hpp"
 #include "imprex/template.hpp"
 
@@ -35,29 +38,10 @@ constexpr std::string_view kUnitText =
 
 constinit const Template* unitSource = nullptr;
 
-// The template is prepared by the package's start-up, which lives in
-// flags.cpp. Naming it here makes every program that links this unit, and
-// so may ask for UnitSource, link the start-up too.
-using Step = void (*)();
-[[gnu::used]] constinit const Step startUp = &internal::StartUp;
-
-}  // namespace
-
-namespace internal {
-
-Error PrepareUnitSource() {
-  static Template prepared("main");
-  if (Error err = prepared.Parse(kUnitText); !err.ok()) return err;
-  unitSource = &prepared;
-  return {};
-}
-
-const Template* UnitSource() { return unitSource; }
-
 // Line 1 appends "_package" to the name, so a double or trailing
 // underscore would make it a name reserved to the implementation, and a
 // leading one, before a capital, too.
-Error CheckUnitPackage(std::string_view name) {
+Error checkPackage(std::string_view name) {
   const bool ok = IsIdentifier(name) && name[0] != '_' && name.back() != '_' &&
                   name.find("__") == std::string_view::npos;
   if (ok) return {};
@@ -65,8 +49,6 @@ Error CheckUnitPackage(std::string_view name) {
                " is not a name of letters, digits and single underscores "
                "that starts with a letter and ends without an underscore");
 }
-
-namespace {
 
 // Why the text at the start of rest cannot stand in a string literal
 // unescaped, or null; *length is set to the bytes that were looked at. A
@@ -100,9 +82,7 @@ const char* literalProblem(std::string_view rest, std::size_t* length) {
   return nullptr;
 }
 
-}  // namespace
-
-Error CheckUnitLiteral(std::string_view what, std::string_view value) {
+Error checkLiteral(std::string_view what, std::string_view value) {
   for (std::size_t i = 0, length = 0; i < value.size(); i += length) {
     if (const char* reason = literalProblem(value.substr(i), &length)) {
       return Error(std::string(what) + " " + pronix::base::Quote(value) +
@@ -111,6 +91,45 @@ Error CheckUnitLiteral(std::string_view what, std::string_view value) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+namespace internal {
+
+Error BuildUnit(const Imprex& record, std::string* unit) {
+  if (Error err = checkPackage(record.Package); !err.ok()) return err;
+  if (Error err = checkLiteral("revision", record.Revision); !err.ok()) {
+    return err;
+  }
+  if (Error err = checkLiteral("changelog version", record.ChangelogVersion);
+      !err.ok()) {
+    return err;
+  }
+  if (unitSource == nullptr) {
+    return Error("the build unit template was not prepared");
+  }
+  *unit = unitSource->Execute(record);
+  return {};
+}
+
+const Template* UnitSource() { return unitSource; }
+
+Error PrepareUnitSource() {
+  static Template prepared("main");
+  if (Error err = prepared.Parse(kUnitText); !err.ok()) return err;
+  unitSource = &prepared;
+  return {};
+}
+
+// The package's start-up runs before that of every module that uses it:
+// priority 101, the first that a program may give, runs it before the
+// word generator's and before a build unit's, which has no priority.
+[[gnu::constructor(101)]] void StartUp() {
+  if (const Error err = PrepareUnitSource(); !err.ok()) {
+    pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n");
+    CallExit(1);
+  }
 }
 
 }  // namespace internal

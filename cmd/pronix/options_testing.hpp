@@ -1,8 +1,8 @@
 // The command's five options on a set of the tests', the fuzzer's or the
 // benchmark's own, registered by the command's and imprex's own functions,
 // and the usage text the tests expect of them. Header only, so that the
-// fuzzer and the benchmark, built without the tests, can use it too; they
-// link pronix_command_options and pronix_imprex.
+// fuzzer and the benchmark, built without the tests, can use it too: the
+// target pronix_command_options_testing.
 #pragma once
 
 #include <cstdint>
@@ -26,17 +26,20 @@ struct CommandValues {
   bool operator==(const CommandValues&) const = default;
 };
 
-// Registers the five options on set, bound to v, as the command does, or
-// the command's -p, -d and -r before imprex's -v and -vv.
-inline void AddCommandOptions(pronix::flag::FlagSet& set, CommandValues& v,
-                              bool reversed = false) {
-  if (reversed) {
-    pronix::command::AddWordOptions(set, &v.prefix, &v.digits, &v.repeat);
-  }
+// Registers imprex's -v and -vv on set, bound to v.
+inline void AddVersionOptions(pronix::flag::FlagSet& set, CommandValues& v) {
   imprex::internal::AddVersionFlags(set, &v.show, &v.verbose);
-  if (!reversed) {
-    pronix::command::AddWordOptions(set, &v.prefix, &v.digits, &v.repeat);
-  }
+}
+
+// Registers the command's -p, -d and -r on set, bound to v.
+inline void AddWordOptions(pronix::flag::FlagSet& set, CommandValues& v) {
+  pronix::command::AddWordOptions(set, &v.prefix, &v.digits, &v.repeat);
+}
+
+// Registers the five options on set, bound to v, in the command's order.
+inline void AddCommandOptions(pronix::flag::FlagSet& set, CommandValues& v) {
+  AddVersionOptions(set, v);
+  AddWordOptions(set, v);
 }
 
 // The entries of the usage text, after its "Usage of NAME:" line.

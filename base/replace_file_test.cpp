@@ -1,0 +1,321 @@
+#include "base/replace_file.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/quote.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace pronix::base {
+namespace {
+
+using harness::Names;
+using harness::ReadFile;
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  harness::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
+  const std::string file_ = dir_ + "/unit";
+};
+
+// A file that holds the text already keeps its inode and time stamp, so a
+// build compiles nothing; another text replaces it; nothing else is left
+// in the folder.
+TEST_F(ReplaceFileTest, WritesOnlyWhatChanged) {
+  ASSERT_EQ(ReplaceFile(file_, "one\n"), Error());
+  EXPECT_EQ(ReadFile(file_), "one\n");
+  struct stat before;
+  ASSERT_EQ(stat(file_.c_str(), &before), 0);
+  const struct timespec times[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+
+  ASSERT_EQ(ReplaceFile(file_, "one\n"), Error());
+  struct stat same;
+  ASSERT_EQ(stat(file_.c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino);
+  EXPECT_EQ(same.st_mtim.tv_sec, 1);
+
+  for (const std::string text : {"two\n", "", "a longer third text\n"}) {
+    ASSERT_EQ(ReplaceFile(file_, text), Error());
+    EXPECT_EQ(ReadFile(file_), text);
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
+  }
+}
+
+// A name without a folder is one in the working folder.
+TEST_F(ReplaceFileTest, TakesANameInTheWorkingFolder) {
+  const std::string here = std::filesystem::current_path();
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const Error err = ReplaceFile("unit", "text\n");
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(ReadFile(file_), "text\n");
+}
+
+// A link at the name is replaced by the file; what it pointed to is not
+// written. A link to a file that holds the text already is left alone.
+TEST_F(ReplaceFileTest, ReplacesALinkWithoutWritingThroughIt) {
+  const std::string victim = tmp_.Write("victim", "untouched\n");
+  ASSERT_EQ(symlink(victim.c_str(), file_.c_str()), 0);
+  ASSERT_EQ(ReplaceFile(file_, "untouched\n"), Error());
+  struct stat st;
+  ASSERT_EQ(lstat(file_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  ASSERT_EQ(ReplaceFile(file_, "new\n"), Error());
+  ASSERT_EQ(lstat(file_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(file_), "new\n");
+  EXPECT_EQ(ReadFile(victim), "untouched\n");
+}
+
+// rename(2) would put the file in place of a FIFO, a folder reached
+// through a link, or /dev/null: what is no regular file is left as it was.
+TEST_F(ReplaceFileTest, ReplacesNothingButAFile) {
+  const std::string fifo = dir_ + "/fifo", folder = dir_ + "/folder",
+                    to_null = dir_ + "/to-null",
+                    to_folder = dir_ + "/to-folder";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/null", to_null.c_str()), 0);
+  ASSERT_EQ(symlink(folder.c_str(), to_folder.c_str()), 0);
+  const std::vector<std::string> before = Names(dir_);
+  for (const std::string& path : {fifo, folder, to_null, to_folder}) {
+    struct stat was, is;
+    ASSERT_EQ(lstat(path.c_str(), &was), 0);
+    const std::string err = ReplaceFile(path, "text\n").message();
+    const std::string reason =
+        path.ends_with("folder") ? "is a directory" : "not a regular file";
+    EXPECT_EQ(err.rfind("rename " + path + ".", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with(" to " + path + ": " + reason)) << err;
+    ASSERT_EQ(lstat(path.c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino) << path;
+    EXPECT_EQ(is.st_mode, was.st_mode) << path;
+    EXPECT_EQ(Names(dir_), before) << path;
+  }
+  EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+TEST_F(ReplaceFileTest, FailsWithoutAFolderToCreateIn) {
+  const std::string path = dir_ + "/none/unit";
+  const std::string err = ReplaceFile(path, "text\n").message();
+  EXPECT_EQ(err.rfind("create " + path + ".", 0), 0u) << err;
+  EXPECT_TRUE(err.ends_with(": no such file or directory")) << err;
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{});
+}
+
+// As readable as any file a program writes, not private as a temporary
+// file is made.
+TEST_F(ReplaceFileTest, GivesTheModeTheUmaskLeaves) {
+  for (const mode_t mask : {022, 027, 0, 077}) {
+    const mode_t old = umask(mask);
+    const Error err = ReplaceFile(file_, "mask " + std::to_string(mask));
+    umask(old);
+    ASSERT_EQ(err, Error());
+    struct stat st;
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+// The temporary name adds to the file's name: a name as long as the
+// system takes still works.
+TEST_F(ReplaceFileTest, TakesNamesAsLongAsTheSystemDoes) {
+  const long name_max = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(name_max, 8);
+  for (const long n : {name_max - 7, name_max - 6, name_max}) {
+    const std::string name(static_cast<std::size_t>(n), 'u');
+    const std::string path = dir_ + "/" + name;
+    for (const std::string text : {"one\n", "two\n"}) {
+      EXPECT_EQ(ReplaceFile(path, text), Error()) << n;
+      EXPECT_EQ(ReadFile(path), text) << n;
+      EXPECT_EQ(Names(dir_), std::vector<std::string>{name}) << n;
+    }
+    unlink(path.c_str());
+  }
+}
+
+// A path that ends in no name of a file is refused before anything is
+// made, here or in the folder it names.
+TEST_F(ReplaceFileTest, RefusesPathsWithoutAFileName) {
+  const std::string here = std::filesystem::current_path();
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(mkdir("out", 0700), 0);
+  std::vector<std::string> errors;
+  for (const std::string path : {"", "out/", "out/.", "out/..", ".", "/"}) {
+    errors.push_back(ReplaceFile(path, "text\n").message());
+  }
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "replace : not a file name",
+                        "replace out/: not a file name",
+                        "replace out/.: not a file name",
+                        "replace out/..: not a file name",
+                        "replace .: not a file name",
+                        "replace /: not a file name",
+                    }));
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"out"});
+  EXPECT_EQ(Names(dir_ + "/out"), std::vector<std::string>{});
+}
+
+// Whether inotify's watch told of an open since it was last asked.
+bool Opened(int watch) {
+  alignas(inotify_event) char events[4096];
+  bool opened = false;
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      opened = opened || (e->mask & IN_OPEN) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return opened;
+}
+
+// An old file is read only when it has the new text's size: a large one
+// is replaced unread, without the memory its reading would take. inotify
+// sees every open of it.
+TEST_F(ReplaceFileTest, ReadsAnOldFileOnlyOfTheSameSize) {
+  struct Case {
+    std::string old, text;
+    bool opened;
+  } cases[] = {
+      {std::string(1 << 20, 'x'), "text\n", false},
+      {"", "text\n", false},
+      {"text\n", "", false},
+      {"txet\n", "text\n", true},
+      {"text\n", "text\n", true},
+  };
+  for (const Case& c : cases) {
+    tmp_.Write("unit", c.old);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, file_.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(ReplaceFile(file_, c.text), Error());
+    EXPECT_EQ(Opened(watch), c.opened) << c.old.size() << " bytes before";
+    close(watch);
+    EXPECT_EQ(ReadFile(file_), c.text);
+  }
+}
+
+// Names in messages are shown as the caller shows them.
+TEST_F(ReplaceFileTest, ShowsNamesAsTheCallerDoes) {
+  const std::string path = dir_ + "/none\x1b/unit";
+  const std::string err = ReplaceFile(path, "text\n", &Quote).message();
+  EXPECT_EQ(err.rfind("create \"" + dir_ + "/none\\x1b/unit.", 0), 0u) << err;
+  EXPECT_TRUE(err.ends_with("\": no such file or directory")) << err;
+  EXPECT_EQ(ReplaceFile("out/", "", &Quote).message(),
+            "replace \"out/\": not a file name");
+}
+
+// A folder where no file can be created: the reason is the system's, not
+// "file exists" after trying name after name.
+TEST_F(ReplaceFileTest, ReportsWhyTheTemporaryFileCannotBeMade) {
+  const std::string err = ReplaceFile("/proc/unit", "text\n").message();
+  EXPECT_EQ(err.rfind("create /proc/unit.", 0), 0u) << err;
+  EXPECT_TRUE(err.ends_with(": no such file or directory")) << err;
+}
+
+// Suffixes of temporary names that a test chooses.
+int suffixes = 0;
+std::string SameSuffix() {
+  ++suffixes;
+  return "AAAAAA";
+}
+std::string SameThenAnother() { return suffixes++ == 0 ? "AAAAAA" : "BBBBBB"; }
+
+// Puts a suffix source in place for the life of the object.
+class Suffixes {
+ public:
+  explicit Suffixes(TemporarySuffix source)
+      : old_(SetTemporarySuffixForTesting(source)) {
+    suffixes = 0;
+  }
+  ~Suffixes() { SetTemporarySuffixForTesting(old_); }
+
+ private:
+  TemporarySuffix old_;
+};
+
+// The temporary file is created exclusively: a link planted at the name
+// it would take, which a predictable name lets one plant, is never
+// written through, even where the link leads nowhere yet. The name is
+// then tried again with another suffix; when every try finds a name taken
+// the replacement fails, and says so.
+TEST_F(ReplaceFileTest, NeverWritesThroughALinkAtTheTemporaryName) {
+  const std::string victim = tmp_.Write("victim", "untouched\n");
+  const std::string nowhere = dir_ + "/nowhere";
+  for (const std::string& target : {victim, nowhere}) {
+    const std::string planted = file_ + ".AAAAAA";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    {
+      const Suffixes chosen(&SameThenAnother);
+      EXPECT_EQ(ReplaceFile(file_, "unit\n"), Error());
+      EXPECT_EQ(suffixes, 2);
+    }
+    EXPECT_EQ(ReadFile(file_), "unit\n");
+    {
+      const Suffixes chosen(&SameSuffix);
+      EXPECT_EQ(ReplaceFile(file_, "other\n").message(),
+                "create " + planted + ": file exists");
+      EXPECT_EQ(suffixes, 100);
+    }
+    EXPECT_EQ(ReadFile(file_), "unit\n");
+    EXPECT_EQ(ReadFile(victim), "untouched\n");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    ASSERT_EQ(unlink(planted.c_str()), 0);
+    ASSERT_EQ(unlink(file_.c_str()), 0);
+  }
+}
+
+// What a test's SIGTERM handler saw of the folder and the file.
+std::string handledIn, fileAtSignal;
+std::vector<std::string> namesAtSignal;
+void LookAtTheFolder(int) {
+  namesAtSignal = Names(handledIn);
+  fileAtSignal = ReadFile(handledIn + "/unit");
+}
+std::string RaiseTerm() {
+  raise(SIGTERM);
+  return "AAAAAA";
+}
+
+// A terminating signal that comes while the temporary file exists is held
+// back until the file is renamed: were it left to end the process then,
+// the temporary file would stay. The test's handler stands for the
+// signal's end of the process, and looks at the folder.
+TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
+  struct sigaction look = {}, old = {};
+  look.sa_handler = &LookAtTheFolder;
+  sigemptyset(&look.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &look, &old), 0);
+  handledIn = dir_;
+  namesAtSignal = {"(no signal)"};
+  Error err;
+  {
+    const Suffixes chosen(&RaiseTerm);
+    err = ReplaceFile(file_, "unit\n");
+  }
+  sigaction(SIGTERM, &old, nullptr);
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(namesAtSignal, std::vector<std::string>{"unit"});
+  EXPECT_EQ(fileAtSignal, "unit\n");
+  sigset_t mask;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+  EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "left held back";
+}
+
+}  // namespace
+}  // namespace pronix::base

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <random>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "pronix/pronix.hpp"
+#include "testing/process.hpp"
+#include "testing/together.hpp"
+
+// The system calls that SystemRandom makes, as this test program sees
+// them: its own getrandom and madvise stand in for the C library's, count
+// the calls and can fail as a kernel might, and otherwise ask the kernel.
+// Only SystemRandom calls them by these names; the C library's own calls
+// (malloc's madvise among them) take its internal names.
+namespace {
+
+std::atomic<long> getrandom_calls{0};
+// What the next calls of getrandom do instead of reading everything
+// asked for: fail with errno, once or every time, or read at most this
+// many bytes a call.
+std::atomic<int> fail_getrandom_with{0};
+std::atomic<bool> fail_getrandom_once{false};
+std::atomic<std::size_t> getrandom_at_most{0};
+// What madvise does: what the kernel does (or the emulator that this test
+// runs under); refuse MADV_WIPEONFORK with EINVAL, as a kernel before
+// Linux 4.14 does; or take every advice and act on none, as qemu-user
+// does.
+enum class Madvise { kKernel, kRefusesWipe, kTakesAnything };
+std::atomic<Madvise> madvise_does{Madvise::kKernel};
+
+}  // namespace
+
+extern "C" ssize_t getrandom(void* buf, std::size_t size, unsigned flags) {
+  ++getrandom_calls;
+  if (const int e = fail_getrandom_with.load()) {
+    if (fail_getrandom_once) fail_getrandom_with = 0;
+    errno = e;
+    return -1;
+  }
+  if (const std::size_t most = getrandom_at_most.load()) {
+    size = std::min(size, most);
+  }
+  return syscall(SYS_getrandom, buf, size, flags);
+}
+
+extern "C" int madvise(void* addr, std::size_t size, int advice) noexcept {
+  switch (madvise_does.load()) {
+    case Madvise::kKernel:
+      break;
+    case Madvise::kRefusesWipe:
+      if (advice != MADV_WIPEONFORK) break;
+      errno = EINVAL;
+      return -1;
+    case Madvise::kTakesAnything:
+      return 0;
+  }
+  return static_cast<int>(syscall(SYS_madvise, addr, size, advice));
+}
+
+namespace pronix {
+namespace {
+
+static_assert(std::uniform_random_bit_generator<SystemRandom>);
+static_assert(SystemRandom::min() == 0);
+static_assert(SystemRandom::max() == ~std::uint64_t{0});
+
+std::vector<std::uint64_t> Values(std::size_t count) {
+  SystemRandom random;
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(random());
+  return out;
+}
+
+bool AllDistinct(std::vector<std::uint64_t> values) {
+  std::sort(values.begin(), values.end());
+  return std::adjacent_find(values.begin(), values.end()) == values.end();
+}
+
+// Runs body on a thread of its own, which starts with no buffer; an
+// exception that it lets out fails the test.
+template <typename F>
+void OnNewThread(F body) {
+  std::thread([&body] {
+    try {
+      body();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "exception: " << e.what();
+    }
+  }).join();
+}
+
+// Restores the stand-ins' behaviour that a test changes.
+class SystemRandomTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    fail_getrandom_with = 0;
+    fail_getrandom_once = false;
+    getrandom_at_most = 0;
+    madvise_does = Madvise::kKernel;
+  }
+};
+
+// Two thousand values span four refills of the buffer: none repeats (by
+// chance, with odds of about 2^-43), and no value is all zeros or holds
+// only 32 random bits, as a buffer filled in part would give.
+TEST_F(SystemRandomTest, ValuesNeverRepeatAndUseAllBits) {
+  const std::vector<std::uint64_t> values = Values(2000);
+  EXPECT_TRUE(AllDistinct(values));
+  // Each bit is set in about half of 4096 values; 6 standard deviations
+  // (32 each) apart from that, a test would fail once in 10^7 runs.
+  const std::vector<std::uint64_t> more = Values(4096);
+  for (int bit = 0; bit < 64; ++bit) {
+    int set = 0;
+    for (const std::uint64_t v : more) set += (v >> bit) & 1;
+    EXPECT_NEAR(set, 2048, 6 * 32) << "bit " << bit;
+  }
+}
+
+// Whether the system that runs this test wipes a page in a forked child:
+// its madvise refuses an advice it does not know and takes
+// MADV_WIPEONFORK. Not so under qemu-user.
+bool SystemWipesOnFork() {
+  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return false;
+  const bool wipes = syscall(SYS_madvise, page, 4096, -1) != 0 &&
+                     syscall(SYS_madvise, page, 4096, MADV_WIPEONFORK) == 0;
+  munmap(page, 4096);
+  return wipes;
+}
+
+// The buffer holds 511 values: 10,000 default words, 60,000 values, are a
+// hundred and some calls, not one or more per word. Only where the system
+// cannot wipe the buffer is each value a call of its own.
+TEST_F(SystemRandomTest, AWordCostsNoSystemCallOfItsOwn) {
+  OnNewThread([] {
+    static_cast<void>(Values(1));  // the buffer exists
+    const long before = getrandom_calls;
+    for (int i = 0; i < 10000; ++i) {
+      EXPECT_EQ(Word(Shape{}, SystemRandom{}).size(), 5u);
+    }
+    if (SystemWipesOnFork()) {
+      EXPECT_LE(getrandom_calls - before, 60000 / 511 + 1);
+    } else {
+      EXPECT_EQ(getrandom_calls - before, 60000);
+    }
+  });
+}
+
+// A signal may cut a large read short, or make it fail with EINTR; the
+// buffer is filled all the same.
+TEST_F(SystemRandomTest, ShortAndInterruptedReadsFillTheBuffer) {
+  OnNewThread([] {
+    getrandom_at_most = 100;
+    std::vector<std::uint64_t> values = Values(1000);
+    getrandom_at_most = 0;
+    EXPECT_TRUE(AllDistinct(values));
+    EXPECT_EQ(std::count(values.begin(), values.end(), 0), 0);
+  });
+  OnNewThread([] {
+    fail_getrandom_with = EINTR;
+    fail_getrandom_once = true;
+    EXPECT_TRUE(AllDistinct(Values(100)));
+  });
+}
+
+TEST_F(SystemRandomTest, AKernelWithoutGetrandomThrows) {
+  OnNewThread([] {
+    fail_getrandom_with = ENOSYS;
+    try {
+      SystemRandom{}();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), ENOSYS);
+      EXPECT_EQ(e.code().category(), std::generic_category());
+    }
+    fail_getrandom_with = 0;
+    // Nothing was handed out of the failed refill; the next one works.
+    EXPECT_TRUE(AllDistinct(Values(600)));
+  });
+}
+
+// A kernel that cannot wipe the buffer in a child, or an emulator that
+// only says it does, gets no buffer at all: one call a value.
+TEST_F(SystemRandomTest, WithoutWipeOnForkEveryValueIsReadOnItsOwn) {
+  for (const Madvise does : {Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+    OnNewThread([does] {
+      madvise_does = does;
+      const long before = getrandom_calls;
+      EXPECT_TRUE(AllDistinct(Values(50)));
+      EXPECT_EQ(getrandom_calls - before, 50);
+    });
+  }
+}
+
+// Values drawn by several threads at once, each from its own buffer: none
+// is handed to two of them, and each thread's buffer is its own.
+TEST_F(SystemRandomTest, ThreadsDrawAtOnce) {
+  const auto drawn =
+      harness::Together(4, [](std::size_t) { return Values(5000); });
+  std::vector<std::uint64_t> all;
+  for (const auto& mine : drawn)
+    all.insert(all.end(), mine.begin(), mine.end());
+  EXPECT_TRUE(AllDistinct(all));
+}
+
+// A thread_local destructor that runs after the thread's buffer is gone
+// still draws, each value read on its own.
+std::vector<std::uint64_t> late_values;
+long late_calls = 0;
+struct DrawsAtThreadExit {
+  ~DrawsAtThreadExit() {
+    const long before = getrandom_calls;
+    late_values = Values(3);
+    late_calls = getrandom_calls - before;
+  }
+};
+
+TEST_F(SystemRandomTest, DrawsAfterTheThreadsBufferIsGone) {
+  OnNewThread([] {
+    // Made before the buffer, so destroyed after it.
+    thread_local DrawsAtThreadExit late;
+    static_cast<void>(&late);
+    EXPECT_EQ(Values(10).size(), 10u);
+  });
+  EXPECT_EQ(late_values.size(), 3u);
+  EXPECT_TRUE(AllDistinct(late_values));
+  EXPECT_EQ(late_calls, 3);
+}
+
+std::string Text(const std::vector<std::uint64_t>& values) {
+  std::string text;
+  for (const std::uint64_t v : values) text += std::to_string(v) + "\n";
+  return text;
+}
+
+// Writes values, one a line, to standard output: a forked child's report
+// to the test.
+void Report(const std::vector<std::uint64_t>& values) {
+  const std::string text = Text(values);
+  EXPECT_EQ(write(STDOUT_FILENO, text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+}
+
+// The parent's buffer is full when it forks; each child, forked with the
+// same buffer, starts afresh, so no two of them, parent included, hand out
+// the same values. Also from a thread that has no buffer, where madvise
+// refuses to wipe or takes the advice and does nothing.
+TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
+  for (const Madvise does :
+       {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+    OnNewThread([does] {
+      madvise_does = does;
+      static_cast<void>(Values(1));
+      std::vector<std::string> seen;
+      for (int child = 0; child < 3; ++child) {
+        harness::Process p(
+            [] {
+              Report(Values(8));
+              return 0;
+            },
+            std::chrono::seconds(20));
+        const harness::Result r = p.Wait();
+        ASSERT_EQ(r.status, 0) << r.err;
+        seen.push_back(r.out);
+      }
+      seen.push_back(Text(Values(8)));
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(std::count(seen[i].begin(), seen[i].end(), '\n'), 8);
+        for (std::size_t j = 0; j < i; ++j) {
+          EXPECT_NE(seen[i], seen[j]) << "madvise " << static_cast<int>(does)
+                                      << ": " << i << " and " << j;
+        }
+      }
+    });
+  }
+}
+
+}  // namespace
+}  // namespace pronix

@@ -1,0 +1,16 @@
+# The types of the extension's functions; their documentation is in the
+# extension itself (help(pronix.words)).
+
+__version__: str
+
+def word(letters: int = 3, digits: int = 2) -> str: ...
+def words(
+    n: int,
+    letters: int = 3,
+    digits: int = 2,
+    *,
+    unique: bool = False,
+    seed: int | None = None,
+) -> list[str]: ...
+def pool_size(letters: int = 3, digits: int = 2) -> int: ...
+def entropy_bits(letters: int = 3, digits: int = 2) -> float: ...
