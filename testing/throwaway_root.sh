@@ -8,7 +8,7 @@
 # autopkgtest would need an /etc/subuid entry for root and schroot a
 # configuration under /etc: both change the machine.
 #
-# The script defines fail MESSAGE (one line, then exit 1) before sourcing.
+# The script sources testing/script.sh, whose fail this uses, first.
 
 # throwaway_root WORK: empties the folder WORK for the script's files and
 # sets work to it, absolute, root to WORK/root, which is removed at exit,

@@ -18,11 +18,7 @@
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$src/testing/script.sh"
 
 if [ "$(dpkg --print-architecture)" != amd64 ]; then
   fail "the arm64 cross build runs on amd64, not $(dpkg --print-architecture)"

@@ -5,11 +5,7 @@
 # and a failure ends the run with one line "FAIL: ...".
 set -euo pipefail
 export LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. /src/testing/script.sh
 
 # step NAME LOG COMMAND...: runs COMMAND with its output into LOG, for
 # at most half an hour; on a failure, shows the end of LOG.

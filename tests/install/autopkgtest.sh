@@ -10,12 +10,7 @@
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
+. "$src/testing/script.sh"
 # shellcheck source=testing/throwaway_root.sh
 . "$src/testing/throwaway_root.sh"
 throwaway_root "$3"

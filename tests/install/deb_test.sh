@@ -9,17 +9,10 @@
 # VERSION_FILE: the version of CHANGELOG.md, as configuring pronix writes
 # it into the build tree.
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$(cd "$1" && pwd)
-work=$2
+work=$(fresh_dir "$2")
 version_file=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The commands README gives, which this test runs.
 for line in "dpkg-buildpackage -b -us -uc" "cmake --workflow --preset release" \
