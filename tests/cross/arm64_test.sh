@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Builds pronix for 64-bit Arm on this machine, in a throwaway Debian 12
 # root that knows arm64 as a foreign architecture, so that this machine's
-# dpkg architectures and packages stay as they are: the root is made here
-# with mmdebstrap from Debian's mirror, entered with chroot from inside a
-# mount and PID namespace of its own, and deleted at the end, as
-# autopkgtest.sh does. In it, in_root.sh:
+# dpkg architectures and packages stay as they are (testing/throwaway_root.sh,
+# as autopkgtest.sh makes its root). In it, in_root.sh:
 #   - configures and builds the tree with Debian's cross compilers
 #     (cmake/aarch64-linux-gnu.cmake), the arm64 libraries and the build
 #     machine's imprex-gen on PATH, and runs the command under qemu-aarch64
@@ -20,30 +18,14 @@
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
-work=$3
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$src/testing/script.sh"
 
 if [ "$(dpkg --print-architecture)" != amd64 ]; then
   fail "the arm64 cross build runs on amd64, not $(dpkg --print-architecture)"
 fi
-# Making the root, its namespace and its mounts takes root, as does
-# removing the files it holds, which belong to its own users.
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-else
-  sudo=(sudo)
-fi
-"${sudo[@]}" rm -rf --one-file-system "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-root=$work/root
-# The mounts live and die with the namespace; --one-file-system still
-# keeps the removal from ever following one.
-trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
+# shellcheck source=testing/throwaway_root.sh
+. "$src/testing/throwaway_root.sh"
+throwaway_root "$3"
 
 for p in imprex-gen libpronix-dev; do
   compgen -G "$debs/${p}_*_amd64.deb" >/dev/null || fail "no ${p}_*_amd64.deb in $debs"
@@ -58,21 +40,13 @@ done
 # the root is made sooner.
 packages=(
   crossbuild-essential-arm64 build-essential qemu-user cmake ninja-build
-  pkg-config git
-  debhelper libre2-dev:arm64 libutf8proc-dev:arm64 libgtest-dev:arm64
-  pkg-config:arm64 libre2-dev libutf8proc-dev
+  pkg-config git debhelper libre2-dev:arm64 libutf8proc-dev:arm64
+  libgtest-dev:arm64 pkg-config:arm64 libre2-dev libutf8proc-dev
 )
-start=$SECONDS
-if ! timeout 1200 "${sudo[@]}" mmdebstrap --mode=root --variant=apt \
-  --architectures=amd64,arm64 --aptopt='APT::Install-Recommends "false"' \
-  --dpkgopt=force-unsafe-io --dpkgopt='path-exclude=/usr/share/man/*' \
-  --dpkgopt='path-exclude=/usr/share/locale/*' \
-  --include="$(IFS=,; echo "${packages[*]}")" bookworm "$root" \
-  >"$work/mmdebstrap.log" 2>&1; then
-  tail -n 20 "$work/mmdebstrap.log" >&2
-  fail "mmdebstrap of the arm64 cross root (status or time out); its output is in $work/mmdebstrap.log"
-fi
-echo "cross: a Debian 12 root with arm64 in $((SECONDS - start)) s"
+make_root cross --architectures=amd64,arm64 \
+  --aptopt='APT::Install-Recommends "false"' --dpkgopt=force-unsafe-io \
+  --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/locale/*' \
+  --include="$(IFS=,; echo "${packages[*]}")"
 
 # The tree as a clone with the working copy's files, as the package test
 # builds it; the packages of this machine beside it.
@@ -82,12 +56,11 @@ echo "cross: a Debian 12 root with arm64 in $((SECONDS - start)) s"
 
 start=$SECONDS
 status=0
-# shellcheck disable=SC2016  # expanded by the inner shell
-timeout 3600 "${sudo[@]}" unshare --mount --pid --fork --propagation private -- sh -ec '
-  mount -t proc proc "$1/proc"
-  exec chroot "$1" /bin/bash /src/tests/cross/in_root.sh
-' sh "$root" 2>&1 | tee "$work/in_root.log" || status=$?
+in_namespace 3600 chroot "$root" /bin/bash /src/tests/cross/in_root.sh 2>&1 |
+  tee "$work/in_root.log" || status=$?
 echo "cross: status $status in $((SECONDS - start)) s"
+# The arm64 packages outlive the root, to be looked at.
+"${sudo[@]}" cp "$root"/pkg/*.deb "$work/" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
   line=$(grep '^FAIL: ' "$work/in_root.log" | tail -n 1 || true)
   fail "${line#FAIL: }${line:+; }the whole output is in $work/in_root.log"

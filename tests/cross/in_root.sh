@@ -5,11 +5,7 @@
 # and a failure ends the run with one line "FAIL: ...".
 set -euo pipefail
 export LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. /src/testing/script.sh
 
 # step NAME LOG COMMAND...: runs COMMAND with its output into LOG, for
 # at most half an hour; on a failure, shows the end of LOG.
@@ -55,9 +51,10 @@ sed 's/^/  /' /build/command.log
 
 # The libraries' tests under qemu, through CMAKE_CROSSCOMPILING_EMULATOR:
 # those that the quick suite runs, but for three that qemu-user cannot
-# host (the write that a signal interrupts is never seen asleep in the
-# kernel; a death test's message carries qemu's own report of the abort)
-# and the revision script's, which runs no arm64 program.
+# host (the two that wait for the write a signal interrupts to show in
+# /proc/self/task/*/syscall, where the kernel names the host's system
+# call, not arm64's; a death test whose message gets qemu's own report of
+# the abort) and the revision script's, which runs no arm64 program.
 left_out='^(WriteAll\.RetriesAWriteThatASignalInterrupted|WriteAll\.FinishesAWriteThatASignalCutShort|RegistrationDeathTest\.AbortsOnADuplicateOrImpossibleName|imprex\.revision)$'
 for dir in base flag pronix imprex changelog; do
   step "the $dir tests under qemu" /build/test-$dir.log \

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # Runs the as-installed tests of debian/tests on the built packages with
-# Debian's autopkgtest, in a throwaway Debian 12 root: a directory made
-# here with mmdebstrap from Debian's mirror, entered with autopkgtest's
-# chroot server from inside a mount and PID namespace of its own. Its /proc
-# is mounted only in that namespace and its devices are nodes of its own,
-# so nothing is mounted, configured or installed on this machine, and the
-# root is deleted at the end. The unshare server would need an /etc/subuid
-# entry for root and schroot a configuration under /etc: both change the
-# machine.
+# Debian's autopkgtest, in a throwaway Debian 12 root (testing/
+# throwaway_root.sh), entered with autopkgtest's chroot server from inside
+# the root's own mount and PID namespace.
 #
 # Usage: autopkgtest.sh SOURCE_DIR DEB_DIR WORK_DIR
 # DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb, imprex-gen_*.deb and
@@ -15,27 +10,10 @@
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
-work=$3
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Making the root, its namespace and its mounts takes root, as does
-# removing the files it holds, which belong to its own users.
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-else
-  sudo=(sudo)
-fi
-"${sudo[@]}" rm -rf --one-file-system "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-root=$work/root
-# The mounts live and die with the namespace; --one-file-system still
-# keeps the removal from ever following one.
-trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
+. "$src/testing/script.sh"
+# shellcheck source=testing/throwaway_root.sh
+. "$src/testing/throwaway_root.sh"
+throwaway_root "$3"
 
 packages=()
 for p in pronix libpronix-dev imprex-gen python3-pronix; do
@@ -43,32 +21,17 @@ for p in pronix libpronix-dev imprex-gen python3-pronix; do
   packages+=("$deb")
 done
 
-# The tests run in a copy of the tracked files, as the source package
-# holds them, not in this tree with its builds.
-mkdir -p "$work/source"
-(cd "$src" && git ls-files -z | while IFS= read -r -d '' f; do
-  [ -e "$f" ] && printf '%s\0' "$f"
-done | tar --null -T - -cf -) | tar -C "$work/source" -xf -
+# The tests run in a copy of the tree's files, as the source package holds
+# them, not in this tree with its builds.
+"$src/testing/copy_tree.sh" "$src" "$work/source"
 
-start=$SECONDS
 # The package lists stay, so that autopkgtest can install the tests'
 # dependencies without an update of its own.
-if ! "${sudo[@]}" mmdebstrap --mode=root --variant=apt --skip=cleanup/apt/lists bookworm "$root" \
-  >"$work/mmdebstrap.log" 2>&1; then
-  tail -n 20 "$work/mmdebstrap.log" >&2
-  fail "mmdebstrap; its output is in $work/mmdebstrap.log"
-fi
-echo "autopkgtest: a Debian 12 root in $((SECONDS - start)) s"
+make_root autopkgtest --skip=cleanup/apt/lists
 
 start=$SECONDS
 status=0
-# shellcheck disable=SC2016  # expanded by the inner shell
-"${sudo[@]}" unshare --mount --pid --fork --propagation private -- sh -ec '
-  mount -t proc proc "$1/proc"
-  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
-  shift
-  exec "$@"
-' sh "$root" autopkgtest --output-dir "$work/out" "$work/source/" "${packages[@]}" \
+in_namespace 1800 autopkgtest --output-dir "$work/out" "$work/source/" "${packages[@]}" \
   -- chroot "$root" >"$work/autopkgtest.log" 2>&1 || status=$?
 cat "$work/out/summary" 2>/dev/null || true
 echo "autopkgtest: status $status in $((SECONDS - start)) s"

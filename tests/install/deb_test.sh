@@ -9,17 +9,10 @@
 # VERSION_FILE: the version of CHANGELOG.md, as configuring pronix writes
 # it into the build tree.
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$(cd "$1" && pwd)
-work=$2
+work=$(fresh_dir "$2")
 version_file=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The commands README gives, which this test runs.
 for line in "dpkg-buildpackage -b -us -uc" "cmake --workflow --preset release" \
@@ -171,7 +164,7 @@ pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
   pkg-config --variable=imprex_gen pronix-imprex) || fail "pkg-config finds no pronix-imprex in libpronix-dev"
 # The modules name it relative to their own folder, so the path is read
 # where the two packages were unpacked together.
-[ "$(realpath -m "$pc_gen")" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen"
+[ "$(realpath -m "$pc_gen")" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's $gen"
 mkdir -p "$work/find"
 cat >"$work/find/CMakeLists.txt" <<'END'
 cmake_minimum_required(VERSION 3.25)
