@@ -122,7 +122,10 @@ function(imprex_add_build_unit)
   target_link_libraries(${unit} PUBLIC pronix::imprex)
   add_dependencies(${unit} ${target}_build_imprex)
   # Appended to the property, which either signature of the caller's
-  # target_link_libraries calls on <target> leaves as it is.
+  # target_link_libraries calls on <target> leaves as it is. The objects
+  # themselves are named, since an object library's objects reach only
+  # what links it directly; $<TARGET_NAME> lets install(EXPORT) give the
+  # name its namespace there too.
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-    ${unit} "$<TARGET_OBJECTS:${unit}>")
+    ${unit} "$<TARGET_OBJECTS:$<TARGET_NAME:${unit}>>")
 endfunction()

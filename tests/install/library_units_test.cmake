@@ -1,7 +1,8 @@
 # Installs the pronix build BUILD_DIR into a temporary prefix and builds
 # against it the project library_units, whose build units sit on a static,
 # a shared, an object and an interface library: each program that links
-# one prints the library's record. Its copy lies outside any checkout, so a
+# one prints the library's record, and so does a program that links the
+# static one as the project installs and exports it. Its copy lies outside any checkout, so a
 # fresh configure stamps the fallback revision 0000000. A module library is
 # refused with a line that names it. A cross build runs the imprex-gen it
 # is given (a wrapper here, that leaves a mark), and without one stops at
@@ -62,6 +63,29 @@ endforeach()
 if(failures)
   list(JOIN failures "\n" failures)
   fail("${failures}")
+endif()
+
+# Installed and exported with its unit, the static library still stamps
+# the programs that link it from the install.
+run(install "${CMAKE_COMMAND}" --install "${work}/native" --prefix "${work}/units")
+if(NOT status EQUAL 0)
+  fail("install of library_units: ${log}")
+endif()
+file(GLOB_RECURSE export "${work}/units/*/units.cmake")
+run(configure "${CMAKE_COMMAND}" -S "${work}/source/exported" -B "${work}/exported"
+  -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+  "-DCMAKE_PREFIX_PATH=${work}/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  "-DUNITS_EXPORT=${export}")
+if(NOT status EQUAL 0)
+  fail("configure of a program linking the exported library: ${log}")
+endif()
+run(build "${CMAKE_COMMAND}" --build "${work}/exported")
+if(NOT status EQUAL 0)
+  fail("build of a program linking the exported library: ${log}")
+endif()
+run(app "${work}/exported/app_exported")
+if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
+  fail("a program linking the exported static library: status ${status}, wrote \"${log}\", want \"42 3.1.4 3.1.4-0000000\\n\"")
 endif()
 
 run(module ${configure} -B "${work}/module" -DUNITS_MODULE=ON)
