@@ -8,18 +8,12 @@
 # tests on the installed package.
 # Usage: pip_install_test.sh SOURCE_DIR WORK_DIR CXX_WORDS COMMAND
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$(cd "$1" && pwd)
-work=$2
+work=$(fresh_dir "$2")
 cxx_words=$3
 command=$4
-rm -rf "$work"
-mkdir -p "$work/bin"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+mkdir "$work/bin"
 
 # The working tree's files, tracked or new but not ignored, in a
 # repository of their own, so that what the install leaves shows.

@@ -5,16 +5,10 @@
 # /usr/bin/python3, and every test of the module runs under it.
 # Usage: system_python_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
+. "$(dirname "$0")/../../testing/script.sh"
 src=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work/bin"
-work=$(cd "$work" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+work=$(fresh_dir "$2")
+mkdir "$work/bin"
 
 for name in python3 python python3.11; do
   # shellcheck disable=SC2016  # expanded when the stand-in runs
