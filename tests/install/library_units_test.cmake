@@ -35,29 +35,35 @@ function(run name)
   set(log "${out}" PARENT_SCOPE)
 endfunction()
 
-run(install "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${work}/prefix")
-if(NOT status EQUAL 0)
-  fail("install of ${BUILD_DIR}: ${log}")
-endif()
+# must(<what> <command>...): runs the command and fails, naming what it
+# did, unless it succeeds; sets log in the caller.
+function(must what)
+  run(step ${ARGN})
+  if(NOT status EQUAL 0)
+    fail("${what}: ${log}")
+  endif()
+  set(log "${log}" PARENT_SCOPE)
+endfunction()
+
+# What each program prints: the library's value, -v's and -vv's text.
+set(want "42 3.1.4 3.1.4-0000000\n")
+
+must("install of ${BUILD_DIR}"
+  "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${work}/prefix")
 file(COPY "${SOURCE_DIR}/" DESTINATION "${work}/source")
 
-set(configure "${CMAKE_COMMAND}" -S "${work}/source" -G "${GENERATOR}"
+set(configure_against_prefix "${CMAKE_COMMAND}" -G "${GENERATOR}"
   "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${work}/prefix"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+set(configure ${configure_against_prefix} -S "${work}/source")
 
-run(configure ${configure} -B "${work}/native")
-if(NOT status EQUAL 0)
-  fail("configure: ${log}")
-endif()
-run(build "${CMAKE_COMMAND}" --build "${work}/native")
-if(NOT status EQUAL 0)
-  fail("build: ${log}")
-endif()
+must("configure" ${configure} -B "${work}/native")
+must("build" "${CMAKE_COMMAND}" --build "${work}/native")
 set(failures "")
 foreach(kind IN ITEMS static shared object interface)
   run(app "${work}/native/app_${kind}")
-  if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
-    list(APPEND failures "a program linking a ${kind} library with the unit: status ${status}, wrote \"${log}\", want \"42 3.1.4 3.1.4-0000000\\n\"")
+  if(NOT status EQUAL 0 OR NOT log STREQUAL want)
+    list(APPEND failures "a program linking a ${kind} library with the unit: status ${status}, wrote \"${log}\", want \"${want}\"")
   endif()
 endforeach()
 if(failures)
@@ -67,25 +73,17 @@ endif()
 
 # Installed and exported with its unit, the static library still stamps
 # the programs that link it from the install.
-run(install "${CMAKE_COMMAND}" --install "${work}/native" --prefix "${work}/units")
-if(NOT status EQUAL 0)
-  fail("install of library_units: ${log}")
-endif()
+must("install of library_units"
+  "${CMAKE_COMMAND}" --install "${work}/native" --prefix "${work}/units")
 file(GLOB_RECURSE export "${work}/units/*/units.cmake")
-run(configure "${CMAKE_COMMAND}" -S "${work}/source/exported" -B "${work}/exported"
-  -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-  "-DCMAKE_PREFIX_PATH=${work}/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+must("configure of a program linking the exported library"
+  ${configure_against_prefix} -S "${work}/source/exported" -B "${work}/exported"
   "-DUNITS_EXPORT=${export}")
-if(NOT status EQUAL 0)
-  fail("configure of a program linking the exported library: ${log}")
-endif()
-run(build "${CMAKE_COMMAND}" --build "${work}/exported")
-if(NOT status EQUAL 0)
-  fail("build of a program linking the exported library: ${log}")
-endif()
+must("build of a program linking the exported library"
+  "${CMAKE_COMMAND}" --build "${work}/exported")
 run(app "${work}/exported/app_exported")
-if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
-  fail("a program linking the exported static library: status ${status}, wrote \"${log}\", want \"42 3.1.4 3.1.4-0000000\\n\"")
+if(NOT status EQUAL 0 OR NOT log STREQUAL want)
+  fail("a program linking the exported static library: status ${status}, wrote \"${log}\", want \"${want}\"")
 endif()
 
 run(module ${configure} -B "${work}/module" -DUNITS_MODULE=ON)
@@ -118,22 +116,17 @@ endif()
 set(generator "${work}/prefix/libexec/pronix/imprex-gen")
 file(WRITE "${work}/wrapper/imprex-gen" "#!/bin/sh\ntouch '${work}/ran'\nexec '${generator}' \"$@\"\n")
 file(CHMOD "${work}/wrapper/imprex-gen" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-run(cross ${cross} -B "${work}/cross" "-DIMPREX_GEN_EXECUTABLE=${work}/wrapper/imprex-gen")
-if(NOT status EQUAL 0)
-  fail("cross configure: ${log}")
-endif()
+must("cross configure"
+  ${cross} -B "${work}/cross" "-DIMPREX_GEN_EXECUTABLE=${work}/wrapper/imprex-gen")
 if(EXISTS "${work}/ran")
   fail("the cross configure ran imprex-gen")
 endif()
-run(build "${CMAKE_COMMAND}" --build "${work}/cross" --target app_static)
-if(NOT status EQUAL 0)
-  fail("cross build: ${log}")
-endif()
+must("cross build" "${CMAKE_COMMAND}" --build "${work}/cross" --target app_static)
 if(NOT EXISTS "${work}/ran")
   fail("the cross build did not run the IMPREX_GEN_EXECUTABLE it was given")
 endif()
 run(app "${work}/cross/app_static")
-if(NOT status EQUAL 0 OR NOT log STREQUAL "42 3.1.4 3.1.4-0000000\n")
+if(NOT status EQUAL 0 OR NOT log STREQUAL want)
   fail("the cross build's program: status ${status}, wrote \"${log}\"")
 endif()
 
