@@ -30,6 +30,14 @@ def test_the_package_exports_the_functions():
         assert getattr(pronix, name) is getattr(pronix._pronix, name)
 
 
+def test_the_extension_exports_only_its_entry():
+    listed = subprocess.run(
+        ["nm", "-D", "--defined-only", pronix._pronix.__file__],
+        capture_output=True, text=True, timeout=30, check=True,
+    ).stdout
+    assert [line.split()[-1] for line in listed.splitlines()] == ["PyInit__pronix"]
+
+
 def test_every_function_is_documented():
     assert "getrandom" in pronix.__doc__
     for name in FUNCTIONS:
