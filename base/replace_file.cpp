@@ -104,6 +104,24 @@ class HeldSignals {
   sigset_t old_;
 };
 
+// Whether a held signal waits that, once let through, ends the process
+// by its default action: then the file must not be put in place, since
+// the run that asked for it was asked to stop. One that is ignored (as
+// nohup leaves SIGHUP) or handled is the caller's to decide on.
+bool endingSignalWaits() {
+  sigset_t waiting;
+  if (sigpending(&waiting) != 0) return false;
+  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+    struct sigaction action = {};
+    if (sigismember(&waiting, sig) == 1 &&
+        sigaction(sig, nullptr, &action) == 0 &&
+        (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 TemporarySuffix SetTemporarySuffixForTesting(TemporarySuffix suffix) {
@@ -159,6 +177,9 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
   }
   const std::string renaming =
       "rename " + show(shown + tmp) + " to " + show(path);
+  if (err.ok() && endingSignalWaits()) {
+    err = systemError("write " + show(shown + tmp), EINTR);
+  }
   if (err.ok()) err = checkReplaceable(folder, name, renaming);
   if (err.ok() && ::renameat(folder, tmp.c_str(), folder, name.c_str()) != 0) {
     err = systemError(renaming, errno);

@@ -25,9 +25,12 @@ namespace pronix::base {
 // it longer than the system allows.
 //
 // While the temporary file exists, SIGINT, SIGHUP and SIGTERM are held
-// back in the calling thread; one that came meanwhile is delivered once
-// the file is renamed or removed, so that a signal that ends the process
-// never leaves it behind.
+// back in the calling thread, so that a signal that ends the process
+// never leaves the file behind. One of them that came meanwhile and would
+// end the process (its action is the default) stops the replacement: the
+// temporary file is removed, path is left as it was, and the signal then
+// ends the process. One that is ignored or handled is let through once
+// the file is renamed.
 //
 // Fails, before anything is made, with "replace PATH: not a file name"
 // for a path that ends in no name of a file ("", "out/", "out/.."); then

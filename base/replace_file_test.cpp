@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/quote.hpp"
+#include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace pronix::base {
@@ -315,6 +317,55 @@ TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
   sigset_t mask;
   ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
   EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "left held back";
+}
+
+// A signal that would end the process, come while the temporary file is
+// being made, stops the replacement instead: the temporary file goes, the
+// old file stays as it was, and the signal then ends the process. Run in
+// a child, which the signal ends.
+TEST_F(ReplaceFileTest, StopsForASignalThatEndsTheProcess) {
+  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+    ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+    harness::Process child(
+        [&] {
+          signal(sig, SIG_DFL);
+          SetTemporarySuffixForTesting([] {
+            raise(SIGINT);
+            raise(SIGHUP);
+            raise(SIGTERM);
+            return std::string("AAAAAA");
+          });
+          const Error err = ReplaceFile(file_, "new\n");
+          return err.ok() ? 3 : 4;
+        },
+        std::chrono::seconds(30));
+    const harness::Result r = child.Wait();
+    EXPECT_EQ(r.status, -1) << strsignal(sig);
+    EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGHUP || r.signal == SIGTERM)
+        << strsignal(sig) << ": ended by " << r.signal;
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"}) << strsignal(sig);
+    EXPECT_EQ(ReadFile(file_), "old\n") << strsignal(sig);
+  }
+}
+
+// A signal that is ignored, as nohup leaves SIGHUP, does not stop it.
+TEST_F(ReplaceFileTest, GoesOnPastAnIgnoredSignal) {
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &old), 0);
+  Error err;
+  {
+    const Suffixes chosen([] {
+      raise(SIGHUP);
+      return std::string("AAAAAA");
+    });
+    err = ReplaceFile(file_, "unit\n");
+  }
+  sigaction(SIGHUP, &old, nullptr);
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(ReadFile(file_), "unit\n");
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
 }
 
 }  // namespace

@@ -880,28 +880,30 @@ Result RunSignalledAtTheWrite(const std::vector<std::string>& args, int sig) {
 }
 
 // Interrupt, hang-up or termination while the unit is being written: the
-// run still dies by the signal, and leaves no temporary file behind; the
-// unit, if it is there, is whole.
+// run still dies by the signal, leaves no temporary file behind, and
+// leaves the output as it was, an older unit or none.
 TEST_F(ImprexGen, DiesBySignalsWithoutLeavingItsFile) {
   const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
   const std::string out = dir_ + "/out";
   ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
   const std::string output = out + "/build_imprex.cpp";
   for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
-    const Result r = RunSignalledAtTheWrite(
-        {IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
-         "--changelog", changelog, "--output", output},
-        sig);
-    EXPECT_EQ(r.status, 128 + sig) << strsignal(sig) << ": " << r.err;
-    EXPECT_EQ(r.err, "") << strsignal(sig);
-    const std::vector<std::string> names = Names(out);
-    EXPECT_TRUE(names.empty() ||
-                names == std::vector<std::string>{"build_imprex.cpp"})
-        << strsignal(sig) << ": " << ::testing::PrintToString(names);
-    if (Exists(output)) {
-      EXPECT_EQ(ReadFile(output), kUnit) << strsignal(sig);
+    for (const bool old : {false, true}) {
+      if (old) Write("out/build_imprex.cpp", "// an older unit\n");
+      const Result r = RunSignalledAtTheWrite(
+          {IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+           "--changelog", changelog, "--output", output},
+          sig);
+      EXPECT_EQ(r.status, 128 + sig) << strsignal(sig) << ": " << r.err;
+      EXPECT_EQ(r.err, "") << strsignal(sig);
+      EXPECT_EQ(Names(out), old ? std::vector<std::string>{"build_imprex.cpp"}
+                                : std::vector<std::string>{})
+          << strsignal(sig);
+      if (old) {
+        EXPECT_EQ(ReadFile(output), "// an older unit\n") << strsignal(sig);
+      }
+      unlink(output.c_str());
     }
-    unlink(output.c_str());
   }
 }
 
