@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pronix/base.hpp"
+#include "testing/print_error.hpp"
 
 namespace pronix::base {
 namespace {

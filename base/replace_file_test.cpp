@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/quote.hpp"
+#include "testing/print_error.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/print_error.hpp"
+
 namespace imprex {
 namespace {
 

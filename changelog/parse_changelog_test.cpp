@@ -20,6 +20,7 @@
 
 #include "changelog/changelog_scan_testing.hpp"
 #include "pronix/changelog.hpp"
+#include "testing/print_error.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 

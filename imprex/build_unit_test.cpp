@@ -7,6 +7,7 @@
 #include "imprex/template.hpp"
 #include "pronix/imprex.hpp"
 #include "testing/build_unit.hpp"
+#include "testing/print_error.hpp"
 
 namespace imprex {
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/print_error.hpp"
+
 namespace imprex {
 namespace {
 
