@@ -16,15 +16,8 @@ set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
 set(ENV{GIT_CONFIG_NOSYSTEM} 1)
 set(ENV{LC_ALL} C)
 
-# Outside the build tree, which may itself lie in a checkout.
-set(tmp /tmp)
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}")
-endif()
-string(RANDOM LENGTH 10 suffix)
-set(work "${tmp}/imprex_revision_test_${suffix}")
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
+include("${CMAKE_CURRENT_LIST_DIR}/../testing/work_dir.cmake")
+pronix_work_dir(work imprex_revision_test)
 
 function(git dir)
   execute_process(COMMAND "${GIT}" -C "${dir}"

@@ -11,14 +11,8 @@
 cmake_policy(VERSION 3.25)
 set(ENV{LC_ALL} C)
 
-set(tmp /tmp)
-if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
-  set(tmp "$ENV{TMPDIR}")
-endif()
-string(RANDOM LENGTH 10 suffix)
-set(work "${tmp}/pronix_library_units_${suffix}")
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
+include("${CMAKE_CURRENT_LIST_DIR}/../../testing/work_dir.cmake")
+pronix_work_dir(work pronix_library_units)
 
 function(fail)
   file(REMOVE_RECURSE "${work}")
