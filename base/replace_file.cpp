@@ -84,16 +84,25 @@ bool holds(const std::string& path, std::string_view text) {
   return ReadRegularFile(path, &old).ok() && old == text;
 }
 
-// Holds back the signals that end a process by a user's or a system's
-// request, for the life of the object.
+// The signals whose default action ends the process: all but those that
+// are ignored, stop or continue it by default. SIGKILL and SIGSTOP cannot
+// be held; glibc keeps the two it uses itself out of a filled set.
+sigset_t endingSignals() {
+  sigset_t set;
+  sigfillset(&set);
+  for (const int sig : {SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGURG, SIGWINCH,
+                        SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigdelset(&set, sig);
+  }
+  return set;
+}
+
+// Holds back, for the life of the object, every signal whose default
+// action would end the process.
 class HeldSignals {
  public:
   HeldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGHUP);
-    sigaddset(&held, SIGTERM);
+    const sigset_t held = endingSignals();
     pthread_sigmask(SIG_BLOCK, &held, &old_);
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -111,9 +120,10 @@ class HeldSignals {
 bool endingSignalWaits() {
   sigset_t waiting;
   if (sigpending(&waiting) != 0) return false;
-  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+  const sigset_t ending = endingSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
     struct sigaction action = {};
-    if (sigismember(&waiting, sig) == 1 &&
+    if (sigismember(&ending, sig) == 1 && sigismember(&waiting, sig) == 1 &&
         sigaction(sig, nullptr, &action) == 0 &&
         (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL) {
       return true;

@@ -24,9 +24,11 @@ namespace pronix::base {
 // temporary name cuts path's own name short where the suffix would make
 // it longer than the system allows.
 //
-// While the temporary file exists, SIGINT, SIGHUP and SIGTERM are held
-// back in the calling thread, so that a signal that ends the process
-// never leaves the file behind. One of them that came meanwhile and would
+// While the temporary file exists, every signal whose default action
+// ends the process (all but SIGCHLD, SIGCONT, SIGURG, SIGWINCH, the stop
+// signals and SIGKILL, which nothing holds) is held back in the calling
+// thread, so that such a signal never leaves the file behind. A fault of
+// the process's own (SIGSEGV from a bad access) still ends it at once. One of them that came meanwhile and would
 // end the process (its action is the default) stops the replacement: the
 // temporary file is removed, path is left as it was, and the signal then
 // ends the process. One that is ignored or handled is let through once

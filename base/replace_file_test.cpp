@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -320,20 +321,54 @@ TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
   EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "left held back";
 }
 
+// Every signal whose default action ends the process, sent rather than
+// raised by a fault: each is held while the temporary file exists.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+    SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
+
+// The names of the files that inotify's watch on a folder saw created
+// and then deleted.
+std::vector<std::string> MadeAndRemoved(int watch) {
+  alignas(inotify_event) char events[4096];
+  std::vector<std::string> created, removed;
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (e->len > 0 && (e->mask & IN_CREATE) != 0) created.push_back(e->name);
+      if (e->len > 0 && (e->mask & IN_DELETE) != 0 &&
+          std::find(created.begin(), created.end(), e->name) != created.end()) {
+        removed.push_back(e->name);
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return removed;
+}
+
 // A signal that would end the process, come while the temporary file is
-// being made, stops the replacement instead: the temporary file goes, the
-// old file stays as it was, and the signal then ends the process. Run in
-// a child, which the signal ends.
+// being made, stops the replacement instead: the temporary file is made,
+// then goes, the old file stays as it was, and the signal then ends the
+// process. Run in a child, which the signal ends; it dumps no core.
 TEST_F(ReplaceFileTest, StopsForASignalThatEndsTheProcess) {
-  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMAX);
+  static int sent = 0;
+  for (const int sig : signals) {
     ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+    sent = sig;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_DELETE), 0);
     harness::Process child(
         [&] {
+          const rlimit no_core = {0, 0};
+          setrlimit(RLIMIT_CORE, &no_core);
           signal(sig, SIG_DFL);
           SetTemporarySuffixForTesting([] {
-            raise(SIGINT);
-            raise(SIGHUP);
-            raise(SIGTERM);
+            raise(sent);
             return std::string("AAAAAA");
           });
           const Error err = ReplaceFile(file_, "new\n");
@@ -342,10 +377,69 @@ TEST_F(ReplaceFileTest, StopsForASignalThatEndsTheProcess) {
         std::chrono::seconds(30));
     const harness::Result r = child.Wait();
     EXPECT_EQ(r.status, -1) << strsignal(sig);
-    EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGHUP || r.signal == SIGTERM)
-        << strsignal(sig) << ": ended by " << r.signal;
+    EXPECT_EQ(r.signal, sig) << strsignal(sig) << ": ended by " << r.signal;
+    // Held back, the signal ended the process only once the temporary
+    // file had been made and removed.
+    EXPECT_EQ(MadeAndRemoved(watch), std::vector<std::string>{"unit.AAAAAA"})
+        << strsignal(sig);
+    close(watch);
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"}) << strsignal(sig);
     EXPECT_EQ(ReadFile(file_), "old\n") << strsignal(sig);
+  }
+}
+
+// Raised all at once, they still stop it, and one of them ends the
+// process.
+TEST_F(ReplaceFileTest, StopsForManySignalsAtOnce) {
+  ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+  harness::Process child(
+      [&] {
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        SetTemporarySuffixForTesting([] {
+          raise(SIGINT);
+          raise(SIGHUP);
+          raise(SIGTERM);
+          return std::string("AAAAAA");
+        });
+        const Error err = ReplaceFile(file_, "new\n");
+        return err.ok() ? 3 : 4;
+      },
+      std::chrono::seconds(30));
+  const harness::Result r = child.Wait();
+  EXPECT_EQ(r.status, -1);
+  EXPECT_TRUE(r.signal == SIGINT || r.signal == SIGHUP || r.signal == SIGTERM)
+      << "ended by " << r.signal;
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
+  EXPECT_EQ(ReadFile(file_), "old\n");
+}
+
+// A signal whose default does not end the process is not held: its
+// handler runs at once, while the file is being made.
+TEST_F(ReplaceFileTest, LetsOtherSignalsThrough) {
+  static volatile sig_atomic_t handled = 0;
+  static int raised = 0;
+  static bool handledAtOnce = false;
+  for (const int sig : {SIGCHLD, SIGURG, SIGWINCH, SIGCONT}) {
+    struct sigaction look = {}, old = {};
+    look.sa_handler = [](int) { handled = 1; };
+    sigemptyset(&look.sa_mask);
+    ASSERT_EQ(sigaction(sig, &look, &old), 0);
+    raised = sig;
+    handledAtOnce = false;
+    Error err;
+    {
+      const Suffixes chosen([] {
+        handled = 0;
+        raise(raised);
+        handledAtOnce = handled == 1;
+        return std::string("AAAAAA");
+      });
+      err = ReplaceFile(file_, "unit " + std::to_string(sig) + "\n");
+    }
+    sigaction(sig, &old, nullptr);
+    EXPECT_EQ(err, Error());
+    EXPECT_TRUE(handledAtOnce) << strsignal(sig) << " was held back";
   }
 }
 

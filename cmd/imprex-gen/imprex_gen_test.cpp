@@ -836,6 +836,8 @@ Result RunSignalledAtTheWrite(const std::vector<std::string>& args, int sig) {
         if (run == 0) {
           ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
           signal(sig, SIG_DFL);
+          const rlimit no_core = {0, 0};  // SIGQUIT's and the like
+          setrlimit(RLIMIT_CORE, &no_core);
           sigset_t none;
           sigemptyset(&none);
           sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -879,15 +881,18 @@ Result RunSignalledAtTheWrite(const std::vector<std::string>& args, int sig) {
   return tracer.Wait();
 }
 
-// Interrupt, hang-up or termination while the unit is being written: the
-// run still dies by the signal, leaves no temporary file behind, and
-// leaves the output as it was, an older unit or none.
+// A signal that would end the run, come while the unit is being written
+// (an interrupt, a hang-up, ctrl+\\, a timer, a user's signal, a CPU
+// limit): the run still dies by the signal, leaves no temporary file
+// behind, and leaves the output as it was, an older unit or none.
 TEST_F(ImprexGen, DiesBySignalsWithoutLeavingItsFile) {
   const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
   const std::string out = dir_ + "/out";
   ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
   const std::string output = out + "/build_imprex.cpp";
-  for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+  for (const int sig :
+       {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+        SIGPROF, SIGXCPU, SIGPIPE, SIGPWR, SIGRTMIN}) {
     for (const bool old : {false, true}) {
       if (old) Write("out/build_imprex.cpp", "// an older unit\n");
       const Result r = RunSignalledAtTheWrite(
