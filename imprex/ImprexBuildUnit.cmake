@@ -18,7 +18,9 @@
 # the object library <target>_imprex_unit, whose object file the library's
 # link interface carries; a caller that installs and exports the library
 # installs that object library with it. A module library, which no program
-# links, is refused.
+# links, is refused. A library's unit is compiled with IMPREX_LIBRARY_UNIT,
+# so that a program's own record wins over it, and the first library's
+# over a later one (imprex::Use).
 #
 # The generator runs on the machine that builds: in a cross build
 # (CMAKE_CROSSCOMPILING) the pronix::imprex_gen that is built or installed
@@ -119,6 +121,8 @@ function(imprex_add_build_unit)
   set(unit ${target}_imprex_unit)
   add_library(${unit} OBJECT "${out}")
   set_target_properties(${unit} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # A library's record yields to the program's own (<pronix/imprex.hpp>).
+  target_compile_definitions(${unit} PRIVATE IMPREX_LIBRARY_UNIT)
   target_link_libraries(${unit} PUBLIC pronix::imprex)
   add_dependencies(${unit} ${target}_build_imprex)
   # Appended to the property, which either signature of the caller's
@@ -128,4 +132,91 @@ function(imprex_add_build_unit)
   # name its namespace there too.
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
     ${unit} "$<TARGET_OBJECTS:$<TARGET_NAME:${unit}>>")
+
+  # Once the whole project is read, its shared libraries' links are known.
+  set_property(GLOBAL APPEND PROPERTY IMPREX_UNIT_LIBRARIES "${target}")
+  get_property(deferred GLOBAL PROPERTY IMPREX_UNIT_CHECK_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY IMPREX_UNIT_CHECK_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
+      CALL _imprex_check_shared_links)
+  endif()
+endfunction()
+
+# Sets <out> to the targets of <dir> and of the folders below it.
+function(_imprex_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _imprex_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the targets that <items>, a link list, brings into a link,
+# through their link interfaces. Of generator expressions only LINK_ONLY
+# is looked into.
+function(_imprex_link_closure items out)
+  set(seen "")
+  set(todo ${items})
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    endif()
+    if(item MATCHES "[$]<" OR NOT TARGET "${item}")
+      continue()
+    endif()
+    get_target_property(real "${item}" ALIASED_TARGET)
+    if(real)
+      set(item "${real}")
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    get_target_property(next "${item}" INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND todo ${next})
+    endif()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# A library's unit that a shared or module library links, and does not
+# pass on to the programs that link that one, starts inside it. With a
+# static pronix::imprex it installs its record in that library's own copy
+# of it, which no program reads: refused, naming both.
+function(_imprex_check_shared_links)
+  if(NOT TARGET pronix::imprex)
+    return()
+  endif()
+  get_target_property(imprex pronix::imprex ALIASED_TARGET)
+  if(NOT imprex)
+    set(imprex pronix::imprex)
+  endif()
+  get_target_property(imprex_type "${imprex}" TYPE)
+  if(NOT imprex_type STREQUAL "STATIC_LIBRARY")
+    return()
+  endif()
+  get_property(stamped GLOBAL PROPERTY IMPREX_UNIT_LIBRARIES)
+  _imprex_targets("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type "${target}" TYPE)
+    if(NOT type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      continue()
+    endif()
+    get_target_property(links "${target}" LINK_LIBRARIES)
+    get_target_property(passed "${target}" INTERFACE_LINK_LIBRARIES)
+    _imprex_link_closure("${links}" linked)
+    _imprex_link_closure("${passed}" passed_on)
+    foreach(library IN LISTS linked)
+      if(library IN_LIST stamped AND NOT library IN_LIST passed_on)
+        string(TOLOWER "${type}" kind)
+        string(REPLACE "_library" "" kind "${kind}")
+        message(FATAL_ERROR "imprex_add_build_unit: the ${kind} library ${target} links ${library} without passing it on, so ${library}'s build unit would start inside ${target} and install its record in ${target}'s own copy of the static pronix::imprex, which no program reads: link ${library} PUBLIC or INTERFACE, or to the programs themselves, or build pronix's libraries shared")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -33,6 +33,11 @@ constinit Imprex* sp = nullptr;
 
 const Imprex& current() { return sp != nullptr ? *sp : emptyRecord(); }
 
+// Whose build unit installed the current record: none yet, a library's,
+// or the program's own.
+enum class Installer { kNone, kLibrary, kProgram };
+constinit Installer installer = Installer::kNone;
+
 void defaultExit(int status) { std::exit(status); }
 
 constinit internal::ExitFunction exit = &defaultExit;
@@ -57,7 +62,10 @@ using Step = void (*)();
 
 }  // namespace
 
-void Use(Imprex& s) { sp = &s; }
+void Use(Imprex& s) {
+  sp = &s;
+  installer = Installer::kProgram;
+}
 
 void InitFlags() {
   internal::AddVersionFlags(pronix::flag::CommandLine(), &Show, &Verbose);
@@ -100,6 +108,17 @@ int SetOutputForTesting(int fd) {
 }
 
 const Imprex& Current() { return current(); }
+
+void UseLibraryRecord(Imprex& s) {
+  if (installer != Installer::kNone) return;
+  sp = &s;
+  installer = Installer::kLibrary;
+}
+
+void ForgetRecordForTesting() {
+  sp = nullptr;
+  installer = Installer::kNone;
+}
 
 void CallExit(int status) { exit(status); }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,8 +11,13 @@
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
 #include "testing/capture.hpp"
+#include "testing/process.hpp"
 
 namespace imprex {
+
+// The Use of a library's build unit (library_unit_test.cpp).
+void UseAsALibrary(Imprex& s);
+
 namespace {
 
 std::vector<int> exits;
@@ -81,6 +87,48 @@ TEST_F(AsFlaggedTest, UseRefersToTheRecordItWasGiven) {
   EXPECT_EQ(&internal::Current(), &record);
   PrintDetails();
   EXPECT_EQ(Output(), "2.0-abcdef0");
+}
+
+// A program's own record wins over every library's, whichever starts
+// first; without one, the first library's stays. Each order runs in a
+// child of its own, from the empty record, and gives the version that is
+// current at its end.
+TEST(Use, ProgramsRecordWinsOverLibraries) {
+  static Imprex program{"main", "0000000", "9.9.9"};
+  static Imprex first{"main", "0000000", "2.3.4"};
+  static Imprex second{"main", "0000000", "3.1.4"};
+  struct Case {
+    std::vector<std::pair<bool, Imprex*>> uses;  // (by a library, record)
+    std::string version;
+  } cases[] = {
+      {{}, ""},
+      {{{false, &program}}, "9.9.9"},
+      {{{true, &first}}, "2.3.4"},
+      {{{false, &program}, {true, &first}, {true, &second}}, "9.9.9"},
+      {{{true, &first}, {false, &program}, {true, &second}}, "9.9.9"},
+      {{{true, &first}, {true, &second}, {false, &program}}, "9.9.9"},
+      {{{true, &first}, {true, &second}}, "2.3.4"},
+      {{{true, &second}, {true, &first}}, "3.1.4"},
+      // A program that calls Use itself, after its own unit, still wins.
+      {{{false, &program}, {false, &second}}, "3.1.4"},
+  };
+  for (const Case& c : cases) {
+    harness::Process child(
+        [&] {
+          internal::ForgetRecordForTesting();
+          for (const auto& [library, record] : c.uses) {
+            if (library) {
+              UseAsALibrary(*record);
+            } else {
+              Use(*record);
+            }
+          }
+          return internal::Current().ChangelogVersion == c.version ? 0 : 1;
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(child.Wait().status, 0)
+        << c.uses.size() << " calls, want \"" << c.version << "\"";
+  }
 }
 
 // A program's own stdio output and the version land in the order they

@@ -25,4 +25,12 @@ void AddVersionFlags(pronix::flag::FlagSet& set, bool* show, bool* verbose);
 // The current record.
 const Imprex& Current();
 
+// What a library's build unit calls for Use: makes s the current record
+// unless a build unit has installed one already.
+void UseLibraryRecord(Imprex& s);
+
+// Makes the empty record current again, as no build unit had installed
+// one.
+void ForgetRecordForTesting();
+
 }  // namespace imprex::internal

@@ -35,7 +35,23 @@ PRONIX_API extern constinit bool Verbose;
 // Makes s the current record. The record is referred to, not copied, so it
 // must live as long as the process; later changes to it show in the output.
 // Until a build unit calls it, the current record is empty.
+//
+// A program may hold several build units: its own and those of libraries
+// that it links, which imprex_add_build_unit compiles with
+// IMPREX_LIBRARY_UNIT defined. Their calls of Use then name
+// library_unit::Use, which makes the library's record current only while
+// the record is still the empty one. So a program's own record, installed
+// by this Use, wins over every library's, whichever starts first; a program
+// without a record of its own keeps the record of the library whose unit
+// starts first: that of a shared library's own unit, before the program's
+// objects, and else the first on the program's link line.
+#ifndef IMPREX_LIBRARY_UNIT
 PRONIX_API void Use(Imprex& s);
+#else
+inline namespace library_unit {
+PRONIX_API void Use(Imprex& s);
+}  // namespace library_unit
+#endif
 
 // Registers -v and -vv on the process-wide option set.
 PRONIX_API void InitFlags();

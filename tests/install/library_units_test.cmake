@@ -2,7 +2,10 @@
 # against it the project library_units, whose build units sit on a static,
 # a shared, an object and an interface library: each program that links
 # one prints the library's record, and so does a program that links the
-# static one as the project installs and exports it. Its copy lies outside any checkout, so a
+# static one as the project installs and exports it. A program's own
+# record wins over its libraries'; without one, the library first on its
+# link line gives it; a shared library that links a stamped static one
+# privately is refused at configure. Its copy lies outside any checkout, so a
 # fresh configure stamps the fallback revision 0000000. A module library is
 # refused with a line that names it. A cross build runs the imprex-gen it
 # is given (a wrapper here, that leaves a mark), and without one stops at
@@ -60,9 +63,28 @@ foreach(kind IN ITEMS static shared object interface)
     list(APPEND failures "a program linking a ${kind} library with the unit: status ${status}, wrote \"${log}\", want \"${want}\"")
   endif()
 endforeach()
+# Several records in one program: its own wins; without one, the library
+# first on its link line.
+foreach(case IN ITEMS "own;9.9.9" "other_first;2.3.4" "core_first;3.1.4" "mid;3.1.4")
+  list(GET case 0 name)
+  list(GET case 1 version)
+  set(expected "42 ${version} ${version}-0000000\n")
+  run(app "${work}/native/app_${name}")
+  if(NOT status EQUAL 0 OR NOT log STREQUAL expected)
+    list(APPEND failures "app_${name}: status ${status}, wrote \"${log}\", want \"${expected}\"")
+  endif()
+endforeach()
 if(failures)
   list(JOIN failures "\n" failures)
   fail("${failures}")
+endif()
+
+# A shared library that links the static one privately would hold its
+# record where no program reads it, with this static pronix: refused.
+run(private ${configure} -B "${work}/private" -DUNITS_PRIVATE_SHARED=ON)
+string(REGEX REPLACE "[ \n]+" " " flat "${log}")
+if(status EQUAL 0 OR NOT flat MATCHES "the shared library mid links core_static without passing it on, so core_static's build unit would start inside mid")
+  fail("a shared library that links a stamped static one privately: status ${status}, ${log}")
 endif()
 
 # Installed and exported with its unit, the static library still stamps
