@@ -79,6 +79,30 @@ Error openFile(const std::string& path, std::string_view name, int flags,
 
 }  // namespace
 
+bool BufferSizeFor(std::intmax_t size, std::uintmax_t limit,
+                   std::uintmax_t* buffer) {
+  const std::uintmax_t bytes = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
+  if (limit == 0 || bytes > limit - 1) return false;
+  *buffer = bytes + 1;
+  return true;
+}
+
+namespace {
+
+// The buffer size for a regular file of st's size, in *size; EFBIG where
+// no string holds it.
+Error regularSize(std::string_view name, const struct stat& st,
+                  std::size_t* size) {
+  std::uintmax_t wanted = 0;
+  if (!BufferSizeFor(st.st_size, std::string().max_size(), &wanted)) {
+    return fileError("read", name, EFBIG);
+  }
+  *size = static_cast<std::size_t>(wanted);
+  return {};
+}
+
+}  // namespace
+
 Error ReadFile(std::string_view file, std::string* out) {
   std::string path;
   if (Error err = systemPath(file, file, &path); !err.ok()) return err;
@@ -86,10 +110,11 @@ Error ReadFile(std::string_view file, std::string* out) {
   if (Error err = openFile(path, file, 0, &fd); !err.ok()) return err;
   struct stat st;
   std::size_t size = 64 * 1024;
+  Error err;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    size = static_cast<std::size_t>(st.st_size) + 1;
+    err = regularSize(file, st, &size);
   }
-  const Error err = readAll(fd, file, size, out);
+  if (err.ok()) err = readAll(fd, file, size, out);
   ::close(fd);
   return err;
 }
@@ -134,7 +159,9 @@ Error ReadRegularFile(std::string_view file, std::string* out, ShowName show) {
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       err = fileError("read", name, errno);
     } else {
-      err = readAll(fd, name, static_cast<std::size_t>(st.st_size) + 1, out);
+      std::size_t size = 0;
+      err = regularSize(name, st, &size);
+      if (err.ok()) err = readAll(fd, name, size, out);
     }
   }
   ::close(fd);

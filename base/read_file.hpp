@@ -1,6 +1,7 @@
 // Reading a whole file into memory, with errors worded as the system's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ PRONIX_INTERNAL Error ReadFile(std::string_view file, std::string* out);
 // directory"; a link is followed. FILE is the name as show gives it.
 PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out,
                                       ShowName show = nullptr);
+
+// Sets *buffer to what a regular file of size bytes is read into: one
+// byte more, so that the read that sees its end needs no growth (a
+// negative size counts as 0). Returns false, leaving *buffer untouched,
+// where that is more than limit, the most a string holds: the size is
+// compared before it is converted, so a file past what a 32-bit size_t
+// counts is refused, not cut to a small or empty one.
+PRONIX_INTERNAL bool BufferSizeFor(std::intmax_t size, std::uintmax_t limit,
+                                   std::uintmax_t* buffer);
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".

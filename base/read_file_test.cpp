@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -266,7 +267,8 @@ TEST_F(ReadFileTest, OpensCloseOnExec) {
 TEST(ReadFiles, RefuseSizesNoStringCanHold) {
   const int fd = memfd_create("huge", MFD_CLOEXEC);
   ASSERT_GE(fd, 0) << std::strerror(errno);
-  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0) << std::strerror(errno);
+  ASSERT_EQ(ftruncate(fd, std::numeric_limits<off_t>::max()), 0)
+      << std::strerror(errno);
   const std::string file = "/proc/self/fd/" + std::to_string(fd);
   for (const auto& [name, reader] : kReaders) {
     std::string got = "old";
@@ -276,6 +278,37 @@ TEST(ReadFiles, RefuseSizesNoStringCanHold) {
     EXPECT_EQ(got, "old") << name;
   }
   close(fd);
+}
+
+// The buffer for a file's size is worked out before any conversion: a
+// size past what a 32-bit size_t counts is refused there, never cut to a
+// small one or wrapped to an empty buffer.
+TEST(BufferSizeFor, RefusesSizesPastTheLimit) {
+  constexpr std::uintmax_t k32 = UINT32_MAX, k64 = UINT64_MAX;
+  struct Case {
+    std::intmax_t size;
+    std::uintmax_t limit;
+    bool ok;
+    std::uintmax_t buffer;
+  } cases[] = {
+      {0, k32, true, 1},
+      {-1, k32, true, 1},
+      {4096, k32, true, 4097},
+      {std::intmax_t{UINT32_MAX} - 1, k32, true, k32},
+      {std::intmax_t{UINT32_MAX}, k32, false, 0},
+      {std::intmax_t{UINT32_MAX} + 1, k32, false, 0},
+      {std::intmax_t{1} << 40, k32, false, 0},
+      {INTMAX_MAX, k32, false, 0},
+      {INTMAX_MAX, k64, true, std::uintmax_t{INTMAX_MAX} + 1},
+      {INTMAX_MAX, std::uintmax_t{INTMAX_MAX}, false, 0},
+      {0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uintmax_t buffer = 0;
+    EXPECT_EQ(BufferSizeFor(c.size, c.limit, &buffer), c.ok)
+        << c.size << " of " << c.limit;
+    EXPECT_EQ(buffer, c.buffer) << c.size << " of " << c.limit;
+  }
 }
 
 // A link is followed to the file it leads to, through another link too.

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -535,11 +536,18 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
   const std::string big = dir_ + "/big";
   const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0) << std::strerror(errno);
+  // A tebibyte, or on a 32-bit machine less than the most a string holds,
+  // so that it is memory that runs out, not the string's count; built in
+  // 64 bits and made an off_t only once it fits.
+  const std::uint64_t size = std::min<std::uint64_t>(
+      std::uint64_t{1} << 40, std::string().max_size() - 1);
+  ASSERT_LE(size, static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()));
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << std::strerror(errno);
   close(fd);
   for (const std::string option : {"--changelog", "--revision-file"}) {
     harness::Command c = Command(Reading(option, big));
-    constexpr rlim_t kAddressSpace = rlim_t{4} << 30;
+    // Room for the run, not for the input, whatever the width of rlim_t.
+    constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
     c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
     const Result r = harness::Run(c);
     EXPECT_EQ(r.signal, 0) << option;
