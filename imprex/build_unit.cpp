@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/quote.hpp"
+#include "base/start_up.hpp"
 #include "base/utf8.hpp"
 #include "base/write.hpp"
 #include "imprex/internal.hpp"
@@ -123,9 +124,9 @@ Error PrepareUnitSource() {
 }
 
 // The package's start-up runs before that of every module that uses it:
-// priority 101, the first that a program may give, runs it before the
-// word generator's and before a build unit's, which has no priority.
-[[gnu::constructor(101)]] void StartUp() {
+// before the word generator's and before a build unit's, which has no
+// priority.
+[[gnu::constructor(pronix::base::kImprexStartUp)]] void StartUp() {
   if (const Error err = PrepareUnitSource(); !err.ok()) {
     pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n");
     CallExit(1);

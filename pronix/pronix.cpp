@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/start_up.hpp"
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
 
@@ -51,9 +52,8 @@ std::string drawWord(std::span<const std::string_view> alfabets,
 // has every forked child seed it again. The priority puts it among the
 // libraries' start-up steps, which run before every initialiser without a
 // priority (the generated build unit's included), after the
-// build-information package's, whose lower number imprex/build_unit.cpp
-// gives.
-[[gnu::constructor(102)]] void init() {
+// build-information package's, in the order base/start_up.hpp gives.
+[[gnu::constructor(pronix::base::kWordGeneratorStartUp)]] void init() {
   SeedFromClock();
   ReseedFromClockInForkedChildren();
 }
