@@ -179,8 +179,8 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
   }
 
   Error err;
-  if (const int e = WriteAll(fd, text); e != 0) {
-    err = systemError("write " + show(shown + tmp), e);
+  if (const Error written = WriteAll(fd, text); !written.ok()) {
+    err = Error("write " + show(shown + tmp) + ": " + written.message());
   }
   if (::close(fd) != 0 && err.ok()) {
     err = systemError("write " + show(shown + tmp), errno);

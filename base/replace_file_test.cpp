@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -252,6 +257,80 @@ class Suffixes {
  private:
   TemporarySuffix old_;
 };
+
+// The descriptors open without close-on-exec, which a program started
+// now would inherit.
+std::vector<int> InheritedDescriptors() {
+  std::vector<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) fds.push_back(fd);
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+std::vector<int> inheritedMeanwhile;
+
+// While the file is being made, a thread that starts a program hands it
+// nothing of the replacement's: the folder's descriptor, open then, is
+// close-on-exec.
+TEST_F(ReplaceFileTest, LeavesNothingToInherit) {
+  const std::vector<int> before = InheritedDescriptors();
+  inheritedMeanwhile = {-1};
+  {
+    const Suffixes chosen([] {
+      inheritedMeanwhile = InheritedDescriptors();
+      return std::string("AAAAAA");
+    });
+    ASSERT_EQ(ReplaceFile(file_, "unit\n"), Error());
+  }
+  EXPECT_EQ(inheritedMeanwhile, before);
+}
+
+// Has close(2) of descriptor fd fail with EIO, as on a file system that
+// reports a lost write only then: a seccomp filter. False where the
+// system refuses the filter.
+bool CloseFails(int fd) {
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(code)),
+                              code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A close of the temporary file that fails loses what was written: it is
+// reported as the write's failure, and the old file stays. The folder and
+// then the temporary file take the lowest free descriptors; the child
+// has the close of the second fail.
+TEST_F(ReplaceFileTest, ReportsAFailingClose) {
+  ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+  harness::Process child(
+      [&] {
+        const int lowest = dup(0);
+        close(lowest);
+        if (lowest < 0 || !CloseFails(lowest + 1)) return 2;
+        SetTemporarySuffixForTesting(&SameSuffix);
+        const Error err = ReplaceFile(file_, "a new unit\n");
+        return err == Error("write " + dir_ + "/unit.AAAAAA: input/output error")
+                   ? 0
+                   : 1;
+      },
+      std::chrono::seconds(30));
+  const harness::Result r = child.Wait();
+  if (r.status == 2) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(file_), "old\n");
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
+}
 
 // The temporary file is created exclusively: a link planted at the name
 // it would take, which a predictable name lets one plant, is never

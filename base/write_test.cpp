@@ -7,9 +7,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +22,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "testing/print_error.hpp"
+#include "testing/process.hpp"
 
 namespace pronix::base {
 namespace {
@@ -179,32 +185,68 @@ TEST(WriteAll, NonBlockingDescriptorKeepsThePartItTook) {
   // A WriteAll that waited for room would wait for ever: the reader only
   // reads after it returns.
   alarm(20);
-  const int error = WriteAll(pipe.fds[1], text);
+  const Error error = WriteAll(pipe.fds[1], text);
   alarm(0);
-  EXPECT_EQ(error, EAGAIN);
+  EXPECT_EQ(error, Error("resource temporarily unavailable"));
   pipe.CloseWriteEnd();
   const std::string got = Drain(pipe.fds[0]);
   EXPECT_TRUE(got == text.substr(0, static_cast<std::size_t>(pipe.capacity)));
 }
 
-// What stopped the loop, for a caller that reports it; 0 when all of the
-// text went out.
+// What stopped the loop, for a caller that reports it, in the system's
+// words; success when all of the text went out.
 TEST(WriteAll, ReportsWhatStoppedIt) {
   Pipe pipe;
-  EXPECT_EQ(WriteAll(pipe.fds[1], "kaz42"), 0);
-  EXPECT_EQ(WriteAll(pipe.fds[1], ""), 0);
+  EXPECT_EQ(WriteAll(pipe.fds[1], "kaz42"), Error());
+  EXPECT_EQ(WriteAll(pipe.fds[1], ""), Error());
   pipe.CloseWriteEnd();
   EXPECT_EQ(Drain(pipe.fds[0]), "kaz42");
 
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(WriteAll(full, "kaz42"), ENOSPC);
+  EXPECT_EQ(WriteAll(full, "kaz42"), Error("no space left on device"));
   close(full);
 
   const int closed = open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(closed, 0);
   close(closed);
-  EXPECT_EQ(WriteAll(closed, "kaz42"), EBADF);
+  EXPECT_EQ(WriteAll(closed, "kaz42"), Error("bad file descriptor"));
+}
+
+// Has every write(2) to fd return 0, taking nothing and reporting no
+// error, as a broken file system may: a seccomp filter that answers the
+// call with errno 0. False where the system refuses the filter.
+bool WritesTakeNothing(int fd) {
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(std::size(code)),
+                              code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A write that takes nothing and reports no error fails with EIO's
+// description at once, where trying again would spin for ever. Run in a
+// child under the filter; a loop that spins is ended by its time limit.
+TEST(WriteAll, FailsForAWriteThatTakesNothing) {
+  Pipe pipe;
+  harness::Process child(
+      [&] {
+        if (!WritesTakeNothing(pipe.fds[1])) return 2;
+        const Error err = WriteAll(pipe.fds[1], "kaz42");
+        return err == Error("input/output error") ? 0 : 1;
+      },
+      std::chrono::seconds(10));
+  const harness::Result r = child.Wait();
+  if (r.status == 2) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_FALSE(r.timed_out) << "WriteAll spun on a write that took nothing";
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ constexpr char kUsage[] =
 // Asked for, the usage is the output itself: standard output, status 0,
 // or 1 when it cannot be written.
 [[noreturn]] void help() {
-  const int e = pronix::base::WriteAll(
+  const Error err = pronix::base::WriteAll(
       STDOUT_FILENO,
       std::string(kUsage) +
           "\n"
@@ -57,7 +57,7 @@ constexpr char kUsage[] =
           "package name, revision\n"
           "and the version its changelog states; see imprex-gen(1)."
           "\n");
-  if (e != 0) fail("write standard output: " + pronix::base::Describe(e));
+  if (!err.ok()) fail("write standard output: " + err.message());
   std::exit(0);
 }
 
