@@ -309,15 +309,16 @@ bool CloseFails(int fd) {
 
 // A close of the temporary file that fails loses what was written: it is
 // reported as the write's failure, and the old file stays. The folder and
-// then the temporary file take the lowest free descriptors; the child
+// then the temporary file take the two lowest free descriptors; the child
 // has the close of the second fail.
 TEST_F(ReplaceFileTest, ReportsAFailingClose) {
   ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
   harness::Process child(
       [&] {
-        const int lowest = dup(0);
-        close(lowest);
-        if (lowest < 0 || !CloseFails(lowest + 1)) return 2;
+        const int folder = dup(0), temporary = dup(0);
+        close(folder);
+        close(temporary);
+        if (temporary < 0 || !CloseFails(temporary)) return 2;
         SetTemporarySuffixForTesting(&SameSuffix);
         const Error err = ReplaceFile(file_, "a new unit\n");
         return err == Error("write " + dir_ + "/unit.AAAAAA: input/output error")
