@@ -133,6 +133,16 @@ Error notRegular(std::string_view name, const struct stat& st) {
 
 }  // namespace
 
+namespace {
+constinit BeforeOpen beforeOpen = nullptr;
+}  // namespace
+
+BeforeOpen SetBeforeOpenForTesting(BeforeOpen hook) {
+  const BeforeOpen previous = beforeOpen;
+  beforeOpen = hook;
+  return previous;
+}
+
 Error ReadRegularFile(std::string_view file, std::string* out, ShowName show) {
   const std::string name = show != nullptr ? show(file) : std::string(file);
   // Opening a device can act on it (a tape rewinds, a watchdog starts), so
@@ -148,6 +158,7 @@ Error ReadRegularFile(std::string_view file, std::string* out, ShowName show) {
   // The name may lead elsewhere by the time it is opened: O_NONBLOCK keeps
   // a FIFO put there from waiting for a writer, O_NOCTTY a terminal from
   // becoming ours, and what was opened is looked at again.
+  if (beforeOpen != nullptr) beforeOpen(path);
   int fd = -1;
   if (Error err = openFile(path, name, O_NONBLOCK | O_NOCTTY, &fd); !err.ok()) {
     return err;

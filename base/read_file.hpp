@@ -30,6 +30,12 @@ PRONIX_INTERNAL Error ReadFile(std::string_view file, std::string* out);
 PRONIX_INTERNAL Error ReadRegularFile(std::string_view file, std::string* out,
                                       ShowName show = nullptr);
 
+// For tests: has hook run in ReadRegularFile between its look at what the
+// name leads to and its open, where another process may put something
+// else there; null for none. Returns the previous one.
+using BeforeOpen = void (*)(const std::string& path);
+BeforeOpen SetBeforeOpenForTesting(BeforeOpen hook);
+
 // Sets *buffer to what a regular file of size bytes is read into: one
 // byte more, so that the read that sees its end needs no growth (a
 // negative size counts as 0). Returns false, leaving *buffer untouched,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
@@ -96,6 +97,69 @@ TEST_F(ReadFileTest, ReadsOnAfterASignal) {
   EXPECT_TRUE(err.ok()) << err.message();
   EXPECT_EQ(got, "## [3.1]\n");
   writer.Wait();
+}
+
+// What the kernel says the process pid waits in.
+std::string WaitChannel(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string channel;
+  std::getline(wchan, channel);
+  return channel;
+}
+
+// Waits, for at most 10 seconds, until pid waits in the open of a FIFO
+// for a writer.
+bool WaitsForAWriter(pid_t pid) {
+  for (int i = 0; i < 10000; ++i) {
+    if (WaitChannel(pid) == "wait_for_partner") return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+int signalled = -1;  // the pipe that the handler below writes to
+
+// A signal whose handler asks for no restart interrupts the open of a
+// FIFO whose writer comes late; the open is tried again and the text
+// read. The writer sends the signal once the reader waits in the open,
+// learns through a pipe that the handler ran (so the open has failed
+// with EINTR), and opens its end only once the reader waits again:
+// without a reader waiting, its open fails at once.
+TEST_F(ReadFileTest, OpensAgainAfterASignal) {
+  const std::string fifo = tmp_.Fifo("fifo");
+  int handler_pipe[2];
+  ASSERT_EQ(pipe2(handler_pipe, O_CLOEXEC), 0);
+  signalled = handler_pipe[1];
+  struct sigaction on = {}, old = {};
+  on.sa_handler = [](int) { (void)!write(signalled, "s", 1); };
+  sigemptyset(&on.sa_mask);
+  on.sa_flags = 0;
+  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
+  const pid_t reader = getpid();
+  harness::Process writer(
+      [&] {
+        if (!WaitsForAWriter(reader)) return 2;
+        kill(reader, SIGUSR1);
+        pollfd ran = {handler_pipe[0], POLLIN, 0};
+        if (poll(&ran, 1, 10000) != 1) return 3;
+        WaitsForAWriter(reader);
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return 4;  // no reader: it gave up
+        const std::string text = "## [3.2]\n";
+        return write(fd, text.data(), text.size()) ==
+                       static_cast<ssize_t>(text.size())
+                   ? 0
+                   : 5;
+      },
+      std::chrono::seconds(30));
+  std::string got;
+  const Error err = ReadFile(fifo, &got);
+  sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(err, Error());
+  EXPECT_EQ(got, "## [3.2]\n");
+  EXPECT_EQ(writer.Wait().status, 0);
+  close(handler_pipe[0]);
+  close(handler_pipe[1]);
 }
 
 class ReadRegularFileTest : public ::testing::Test {
@@ -222,6 +286,55 @@ TEST_F(ReadRegularFileTest, CloseWhatTheyOpen) {
       (void)reader(file, &got);
       EXPECT_EQ(OpenDescriptors(), before) << name << " " << file;
     }
+  }
+}
+
+// What a file that was regular when it was looked at is swapped for
+// before it is opened.
+enum class Swap { kFifo, kFolder, kDevice };
+Swap swapTo = Swap::kFifo;
+void SwapFile(const std::string& path) {
+  unlink(path.c_str());
+  switch (swapTo) {
+    case Swap::kFifo:
+      mkfifo(path.c_str(), 0600);
+      break;
+    case Swap::kFolder:
+      mkdir(path.c_str(), 0700);
+      break;
+    case Swap::kDevice:
+      symlink("/dev/zero", path.c_str());
+      break;
+  }
+}
+
+// The file is swapped between the look at the name and the open: what was
+// opened is looked at again and refused, without waiting on a FIFO or
+// reading a device, and its descriptor is closed.
+TEST_F(ReadRegularFileTest, RefusesWhatWasSwappedInBeforeTheOpen) {
+  const std::string file = dir_ + "/unit";
+  struct Case {
+    Swap to;
+    std::string err;
+  } cases[] = {
+      {Swap::kFifo, "read " + file + ": not a regular file"},
+      {Swap::kFolder, "read " + file + ": is a directory"},
+      {Swap::kDevice, "read " + file + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(file);
+    tmp_.Write("unit", "## [1.0]\n");
+    swapTo = c.to;
+    const std::vector<std::string> before = OpenDescriptors();
+    const BeforeOpen old = SetBeforeOpenForTesting(&SwapFile);
+    std::string got = "old";
+    alarm(20);  // a FIFO opened to wait on would wait for ever
+    const Error err = ReadRegularFile(file, &got);
+    alarm(0);
+    SetBeforeOpenForTesting(old);
+    EXPECT_EQ(err.message(), c.err);
+    EXPECT_EQ(got, "old") << c.err;
+    EXPECT_EQ(OpenDescriptors(), before) << c.err;
   }
 }
 
