@@ -750,6 +750,7 @@ TEST_F(ImprexGen, RefusesAnOutputThatIsAnInput) {
   Write("out.cpp", changelog);
   ASSERT_EQ(symlink("out.cpp", (dir_ + "/link.md").c_str()), 0);
   ASSERT_EQ(link((dir_ + "/out.cpp").c_str(), (dir_ + "/hard.md").c_str()), 0);
+  ASSERT_EQ(symlink("cl.md", (dir_ + "/out-link.cpp").c_str()), 0);
   const std::vector<std::string> names = Names(dir_);
   struct Case {
     std::vector<std::string> args;
@@ -767,6 +768,10 @@ TEST_F(ImprexGen, RefusesAnOutputThatIsAnInput) {
       {{"--revision", "abcdef0", "--changelog", "hard.md", "--output",
         "out.cpp"},
        "--output \"out.cpp\" is the same file as --changelog \"hard.md\""},
+      // An output that is a link to an input, the other way round.
+      {{"--revision", "abcdef0", "--changelog", "cl.md", "--output",
+        "out-link.cpp"},
+       "--output \"out-link.cpp\" is the same file as --changelog \"cl.md\""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {IMPREX_GEN_BINARY, "--package", "main"};

@@ -23,6 +23,7 @@
 #include "base/quote.hpp"
 #include "base/read_file.hpp"
 #include "base/replace_file.hpp"
+#include "base/same_file.hpp"
 #include "base/write.hpp"
 #include "imprex/build_unit.hpp"
 #include "pronix/base.hpp"
@@ -116,8 +117,8 @@ Error checkOutputIsNoInput(const Arguments& args) {
   inputs.emplace_back("--changelog", &args.changelog);
   for (const auto& [option, file] : inputs) {
     struct stat input;
-    if (stat(file->c_str(), &input) == 0 && input.st_dev == output.st_dev &&
-        input.st_ino == output.st_ino) {
+    if (stat(file->c_str(), &input) == 0 &&
+        pronix::base::SameFile(input, output)) {
       return Error("--output " + Quote(args.output) + " is the same file as " +
                    std::string(option) + " " + Quote(*file));
     }
