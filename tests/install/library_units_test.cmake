@@ -54,7 +54,11 @@ set(configure_against_prefix "${CMAKE_COMMAND}" -G "${GENERATOR}"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 set(configure ${configure_against_prefix} -S "${work}/source")
 
-must("configure" ${configure} -B "${work}/native")
+# As with a toolchain that does not default to PIE: a library's unit,
+# which reaches the shared library mid, must be position-independent all
+# the same.
+must("configure" ${configure} -B "${work}/native"
+  -DCMAKE_CXX_FLAGS=-fno-pie -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
 must("build" "${CMAKE_COMMAND}" --build "${work}/native")
 set(failures "")
 foreach(kind IN ITEMS static shared object interface)
