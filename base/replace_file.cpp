@@ -148,16 +148,18 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
   const auto show = [show_name](const std::string& name) {
     return show_name != nullptr ? show_name(name) : name;
   };
+  // The folder part of path, up to and with its last slash: what the
+  // temporary name is shown after.
   const std::size_t slash = path.rfind('/');
-  const std::string shown =
+  const std::string folder_prefix =
       slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = path.substr(shown.size());
+  const std::string name = path.substr(folder_prefix.size());
   if (name.empty() || name == "." || name == "..") {
     return Error("replace " + show(path) + ": not a file name");
   }
   if (holds(path, text)) return {};
 
-  const std::string folder_path = shown.empty() ? "."
+  const std::string folder_path = folder_prefix.empty() ? "."
                                   : slash == 0  ? "/"
                                                 : path.substr(0, slash);
   const int folder =
@@ -175,20 +177,20 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
   int fd = -1;
   if (const int e = createTemporary(folder, stem, &tmp, &fd); e != 0) {
     ::close(folder);
-    return systemError("create " + show(shown + tmp), e);
+    return systemError("create " + show(folder_prefix + tmp), e);
   }
 
   Error err;
   if (const Error written = WriteAll(fd, text); !written.ok()) {
-    err = Error("write " + show(shown + tmp) + ": " + written.message());
+    err = Error("write " + show(folder_prefix + tmp) + ": " + written.message());
   }
   if (::close(fd) != 0 && err.ok()) {
-    err = systemError("write " + show(shown + tmp), errno);
+    err = systemError("write " + show(folder_prefix + tmp), errno);
   }
   const std::string renaming =
-      "rename " + show(shown + tmp) + " to " + show(path);
+      "rename " + show(folder_prefix + tmp) + " to " + show(path);
   if (err.ok() && endingSignalWaits()) {
-    err = systemError("write " + show(shown + tmp), EINTR);
+    err = systemError("write " + show(folder_prefix + tmp), EINTR);
   }
   if (err.ok()) err = checkReplaceable(folder, name, renaming);
   if (err.ok() && ::renameat(folder, tmp.c_str(), folder, name.c_str()) != 0) {
