@@ -160,8 +160,8 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
   if (holds(path, text)) return {};
 
   const std::string folder_path = folder_prefix.empty() ? "."
-                                  : slash == 0  ? "/"
-                                                : path.substr(0, slash);
+                                  : slash == 0          ? "/"
+                                                        : path.substr(0, slash);
   const int folder =
       ::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
@@ -182,7 +182,8 @@ Error ReplaceFile(std::string_view path_view, std::string_view text,
 
   Error err;
   if (const Error written = WriteAll(fd, text); !written.ok()) {
-    err = Error("write " + show(folder_prefix + tmp) + ": " + written.message());
+    err =
+        Error("write " + show(folder_prefix + tmp) + ": " + written.message());
   }
   if (::close(fd) != 0 && err.ok()) {
     err = systemError("write " + show(folder_prefix + tmp), errno);

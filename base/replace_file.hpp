@@ -28,11 +28,11 @@ namespace pronix::base {
 // ends the process (all but SIGCHLD, SIGCONT, SIGURG, SIGWINCH, the stop
 // signals and SIGKILL, which nothing holds) is held back in the calling
 // thread, so that such a signal never leaves the file behind. A fault of
-// the process's own (SIGSEGV from a bad access) still ends it at once. One of them that came meanwhile and would
-// end the process (its action is the default) stops the replacement: the
-// temporary file is removed, path is left as it was, and the signal then
-// ends the process. One that is ignored or handled is let through once
-// the file is renamed.
+// the process's own (SIGSEGV from a bad access) still ends it at once. One of
+// them that came meanwhile and would end the process (its action is the
+// default) stops the replacement: the temporary file is removed, path is left
+// as it was, and the signal then ends the process. One that is ignored or
+// handled is let through once the file is renamed.
 //
 // Fails, before anything is made, with "replace PATH: not a file name"
 // for a path that ends in no name of a file ("", "out/", "out/.."); then

@@ -6,11 +6,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,7 +262,8 @@ class Suffixes {
 // now would inherit.
 std::vector<int> InheritedDescriptors() {
   std::vector<int> fds;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
     const int fd = std::stoi(entry.path().filename().string());
     const int flags = fcntl(fd, F_GETFD);
     if (flags >= 0 && (flags & FD_CLOEXEC) == 0) fds.push_back(fd);
@@ -321,7 +322,8 @@ TEST_F(ReplaceFileTest, ReportsAFailingClose) {
         if (temporary < 0 || !CloseFails(temporary)) return 2;
         SetTemporarySuffixForTesting(&SameSuffix);
         const Error err = ReplaceFile(file_, "a new unit\n");
-        return err == Error("write " + dir_ + "/unit.AAAAAA: input/output error")
+        return err == Error("write " + dir_ +
+                            "/unit.AAAAAA: input/output error")
                    ? 0
                    : 1;
       },
@@ -404,9 +406,9 @@ TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
 // Every signal whose default action ends the process, sent rather than
 // raised by a fault: each is held while the temporary file exists.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-    SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 // The names of the files that inotify's watch on a folder saw created
 // and then deleted.
@@ -432,7 +434,8 @@ std::vector<std::string> MadeAndRemoved(int watch) {
 // then goes, the old file stays as it was, and the signal then ends the
 // process. Run in a child, which the signal ends; it dumps no core.
 TEST_F(ReplaceFileTest, StopsForASignalThatEndsTheProcess) {
-  std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+  std::vector<int> signals(std::begin(kEndingSignals),
+                           std::end(kEndingSignals));
   signals.push_back(SIGRTMIN);
   signals.push_back(SIGRTMAX);
   static int sent = 0;

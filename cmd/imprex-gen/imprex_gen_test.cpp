@@ -541,7 +541,8 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
   // 64 bits and made an off_t only once it fits.
   const std::uint64_t size = std::min<std::uint64_t>(
       std::uint64_t{1} << 40, std::string().max_size() - 1);
-  ASSERT_LE(size, static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()));
+  ASSERT_LE(size,
+            static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()));
   ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << std::strerror(errno);
   close(fd);
   for (const std::string option : {"--changelog", "--revision-file"}) {
