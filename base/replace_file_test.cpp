@@ -9,8 +9,11 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,24 +97,48 @@ TEST_F(ReplaceFileTest, ReplacesALinkWithoutWritingThroughIt) {
 // through a link, or /dev/null: what is no regular file is left as it was.
 TEST_F(ReplaceFileTest, ReplacesNothingButAFile) {
   const std::string fifo = dir_ + "/fifo", folder = dir_ + "/folder",
-                    to_null = dir_ + "/to-null",
-                    to_folder = dir_ + "/to-folder";
+                    socket_path = dir_ + "/socket";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  ASSERT_EQ(symlink("/dev/null", to_null.c_str()), 0);
-  ASSERT_EQ(symlink(folder.c_str(), to_folder.c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(
+      bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+      0);
+  close(sock);
+  for (const auto& [name, target] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"to-null", "/dev/null"},
+           {"to-fifo", fifo},
+           {"to-socket", socket_path},
+           {"to-folder", folder}}) {
+    ASSERT_EQ(symlink(target.c_str(), (dir_ + "/" + name).c_str()), 0);
+  }
+  std::vector<std::string> names = {"to-null",   "fifo",   "to-fifo",  "socket",
+                                    "to-socket", "folder", "to-folder"};
+  // A node of the null device of its own, where the system lets us make
+  // one (as root); the link to /dev/null stands for it elsewhere.
+  if (mknod((dir_ + "/device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    names.push_back("device");
+  }
   const std::vector<std::string> before = Names(dir_);
-  for (const std::string& path : {fifo, folder, to_null, to_folder}) {
+  for (const std::string& name : names) {
+    const std::string path = dir_ + "/" + name;
     struct stat was, is;
-    ASSERT_EQ(lstat(path.c_str(), &was), 0);
+    ASSERT_EQ(lstat(path.c_str(), &was), 0) << name;
     const std::string err = ReplaceFile(path, "text\n").message();
     const std::string reason =
         path.ends_with("folder") ? "is a directory" : "not a regular file";
     EXPECT_EQ(err.rfind("rename " + path + ".", 0), 0u) << err;
     EXPECT_TRUE(err.ends_with(" to " + path + ": " + reason)) << err;
-    ASSERT_EQ(lstat(path.c_str(), &is), 0);
+    ASSERT_EQ(lstat(path.c_str(), &is), 0) << name;
     EXPECT_EQ(is.st_ino, was.st_ino) << path;
     EXPECT_EQ(is.st_mode, was.st_mode) << path;
+    EXPECT_EQ(is.st_rdev, was.st_rdev) << path;
     EXPECT_EQ(Names(dir_), before) << path;
   }
   EXPECT_EQ(Names(folder), std::vector<std::string>{});
@@ -142,15 +169,32 @@ TEST_F(ReplaceFileTest, GivesTheModeTheUmaskLeaves) {
 // The temporary name adds to the file's name: a name as long as the
 // system takes still works.
 TEST_F(ReplaceFileTest, TakesNamesAsLongAsTheSystemDoes) {
-  const long name_max = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  const std::string names = dir_ + "/names";
+  ASSERT_EQ(mkdir(names.c_str(), 0700), 0);
+  const long name_max = pathconf(names.c_str(), _PC_NAME_MAX);
   ASSERT_GT(name_max, 8);
-  for (const long n : {name_max - 7, name_max - 6, name_max}) {
-    const std::string name(static_cast<std::size_t>(n), 'u');
-    const std::string path = dir_ + "/" + name;
+  std::vector<std::pair<std::string, std::string>> paths;  // folder, name
+  for (const long n : {name_max - 7, name_max - 6, name_max - 1, name_max}) {
+    paths.emplace_back(names, std::string(static_cast<std::size_t>(n), 'u'));
+  }
+  // Folders of 150 bytes until the name that makes a path of PATH_MAX - 1
+  // bytes is 50 to 200 bytes long: the temporary file's whole path is
+  // then longer than the system takes.
+  std::string deep = dir_ + "/deep";
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  while (PATH_MAX - 2 - deep.size() > 200) {
+    deep += "/" + std::string(150, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  paths.emplace_back(deep, std::string(PATH_MAX - 2 - deep.size(), 'u'));
+  for (const auto& [folder, name] : paths) {
+    const std::string path = folder + "/" + name;
+    const std::string what = std::to_string(name.size()) + " bytes, path " +
+                             std::to_string(path.size());
     for (const std::string text : {"one\n", "two\n"}) {
-      EXPECT_EQ(ReplaceFile(path, text), Error()) << n;
-      EXPECT_EQ(ReadFile(path), text) << n;
-      EXPECT_EQ(Names(dir_), std::vector<std::string>{name}) << n;
+      EXPECT_EQ(ReplaceFile(path, text), Error()) << what;
+      EXPECT_EQ(ReadFile(path), text) << what;
+      EXPECT_EQ(Names(folder), std::vector<std::string>{name}) << what;
     }
     unlink(path.c_str());
   }
