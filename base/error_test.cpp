@@ -18,8 +18,6 @@ TEST(Error, ComparesByCodeAndMessage) {
       Error("read f: is a directory"),
       Error("read f: no such file or directory"),
       Error("read g: is a directory"),
-      Error(Code::kHelpRequested, ""),
-      Error(Code::kHelpRequested, "read f: is a directory"),
       Error(Code::kFailed, ""),
   };
   for (std::size_t i = 0; i < std::size(values); ++i) {

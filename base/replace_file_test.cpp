@@ -155,7 +155,7 @@ TEST_F(ReplaceFileTest, FailsWithoutAFolderToCreateIn) {
 // As readable as any file a program writes, not private as a temporary
 // file is made.
 TEST_F(ReplaceFileTest, GivesTheModeTheUmaskLeaves) {
-  for (const mode_t mask : {022, 027, 0, 077}) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}, mode_t{077}}) {
     const mode_t old = umask(mask);
     const Error err = ReplaceFile(file_, "mask " + std::to_string(mask));
     umask(old);

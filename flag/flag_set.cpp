@@ -57,7 +57,7 @@ FlagSet::FlagSet(std::string name, ErrorHandling handling)
     : name_(std::move(name)), handling_(handling) {}
 
 const Error& FlagSet::HelpRequested() {
-  static const Error help(Error::Code::kHelpRequested, "flag: help requested");
+  static const Error help("flag: help requested");
   return help;
 }
 
@@ -172,7 +172,7 @@ Error FlagSet::Parse(std::span<const std::string_view> args) {
 
   if (!err.ok() && handling_ == ErrorHandling::kExit) {
     std::string text;
-    if (err.code() != Error::Code::kHelpRequested) text = err.message() + "\n";
+    if (err != HelpRequested()) text = err.message() + "\n";
     text += Usage();
     // One write for the whole text, so the message and the usage cannot be
     // torn apart by another writer. SIGPIPE keeps its default action, so a

@@ -242,14 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Help, ParseFailTest,
     ::testing::Values(
-        FailCase{{"-h"}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{{"-help"}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{{"--help"}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{{"--h"}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{{"-help=1"}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{{"-h="}, Code::kHelpRequested, "flag: help requested"},
-        FailCase{
-            {"-r", "-h", "-x"}, Code::kHelpRequested, "flag: help requested"}));
+        FailCase{{"-h"}, Code::kFailed, "flag: help requested"},
+        FailCase{{"-help"}, Code::kFailed, "flag: help requested"},
+        FailCase{{"--help"}, Code::kFailed, "flag: help requested"},
+        FailCase{{"--h"}, Code::kFailed, "flag: help requested"},
+        FailCase{{"-help=1"}, Code::kFailed, "flag: help requested"},
+        FailCase{{"-h="}, Code::kFailed, "flag: help requested"},
+        FailCase{{"-r", "-h", "-x"}, Code::kFailed, "flag: help requested"}));
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   CommandOptions o;
@@ -307,7 +306,7 @@ TEST(FlagSetTest, ContinueWritesNothing) {
   CommandOptions o;
   harness::Capture capture(STDERR_FILENO);
   EXPECT_EQ(o.set.Parse(Args{"-x"}).code(), Code::kFailed);
-  EXPECT_EQ(o.set.Parse(Args{"-h"}).code(), Code::kHelpRequested);
+  EXPECT_EQ(o.set.Parse(Args{"-h"}), FlagSet::HelpRequested());
   EXPECT_EQ(o.set.Parse(Args{"-r"}).code(), Code::kOk);
   capture.Restore();
   EXPECT_EQ(capture.Take(), "");

@@ -20,7 +20,9 @@
 
 namespace {
 
-using Code = pronix::base::Error::Code;
+// How a parse ends; a help request is told from a failure by comparing
+// with FlagSet::HelpRequested().
+enum class Code { kOk, kHelpRequested, kFailed };
 
 using Values = harness::CommandValues;
 
@@ -210,7 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   harness::AddCommandOptions(set, got);
   const pronix::base::Error err = set.Parse(args);
   Outcome outcome;
-  outcome.kind = err.code();
+  outcome.kind = err.ok() ? Code::kOk
+                 : err == pronix::flag::FlagSet::HelpRequested()
+                     ? Code::kHelpRequested
+                     : Code::kFailed;
   // A help request's message is never shown.
   if (outcome.kind != Code::kHelpRequested) outcome.message = err.message();
 

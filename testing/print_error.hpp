@@ -17,9 +17,6 @@ inline void PrintTo(const Error& error, std::ostream* os) {
     case Error::Code::kOk:
       *os << "Error(ok)";
       break;
-    case Error::Code::kHelpRequested:
-      *os << "Error(help requested)";
-      break;
     case Error::Code::kFailed:
       *os << "Error(failed)";
       break;

@@ -531,7 +531,7 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
 // The unit is as readable as any file the build writes, not private as a
 // temporary file is made.
 TEST_F(ImprexGen, UnitHasTheModeTheUmaskLeaves) {
-  for (const mode_t mask : {022, 027, 0, 077}) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}, mode_t{077}}) {
     const mode_t old = umask(mask);
     const Result r =
         Generate("## [1.0]\n", "main", "0abc12" + std::to_string(mask));

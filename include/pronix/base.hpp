@@ -9,14 +9,13 @@
 
 namespace pronix::base {
 
-// The outcome of an operation that can fail: success, a help request, or a
-// failure that carries its exact one-line message (no line break).
+// The outcome of an operation that can fail: success, or a failure that
+// carries its exact one-line message (no line break).
 class Error {
  public:
   enum class Code {
-    kOk,             // success; the message is empty
-    kHelpRequested,  // the command line asked for the usage text
-    kFailed,         // the message says what went wrong
+    kOk,      // success; the message is empty
+    kFailed,  // the message says what went wrong
   };
 
   // Success.

@@ -30,8 +30,9 @@ enum class ErrorHandling {
 
 class FlagSet {
  public:
-  // What Parse returns for -h or -help when neither is registered: code
-  // Error::Code::kHelpRequested; its message is never shown.
+  // What Parse returns for -h or -help when neither is registered, which
+  // a caller tells from a failure by comparing with it: a failed error
+  // whose message, never shown, is "flag: help requested".
   PRONIX_API static const Error& HelpRequested();
 
   PRONIX_API FlagSet(std::string name, ErrorHandling handling);
