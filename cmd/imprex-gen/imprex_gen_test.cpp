@@ -727,7 +727,8 @@ TEST_F(ImprexGen, RefusesAnOutputThatIsAnInput) {
 TEST_F(ImprexGen, RefusesInputsPastWhatAStringHolds) {
   const int fd = memfd_create("huge", MFD_CLOEXEC);
   ASSERT_GE(fd, 0) << std::strerror(errno);
-  ASSERT_EQ(ftruncate(fd, INT64_MAX), 0) << std::strerror(errno);
+  ASSERT_EQ(ftruncate(fd, std::numeric_limits<off_t>::max()), 0)
+      << std::strerror(errno);
   const std::string huge =
       "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
   for (const std::string option : {"--changelog", "--revision-file"}) {
