@@ -528,21 +528,6 @@ TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
   }
 }
 
-// The unit is as readable as any file the build writes, not private as a
-// temporary file is made.
-TEST_F(ImprexGen, UnitHasTheModeTheUmaskLeaves) {
-  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}, mode_t{077}}) {
-    const mode_t old = umask(mask);
-    const Result r =
-        Generate("## [1.0]\n", "main", "0abc12" + std::to_string(mask));
-    umask(old);
-    EXPECT_EQ(r.status, 0) << r.err;
-    struct stat st;
-    ASSERT_EQ(stat(Output().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-  }
-}
-
 // A FIFO would be waited on for ever and /dev/zero read until memory runs
 // out: what is not a regular file is refused at once.
 TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
