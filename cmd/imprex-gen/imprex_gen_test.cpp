@@ -843,6 +843,23 @@ TEST_F(ImprexGen, DiesBySignalsWithoutLeavingItsFile) {
   }
 }
 
+// SIGXFSZ, which imprex-gen ignores so that a file-size limit is a write
+// error it reports, does not stop the run when it is sent: the unit is
+// put in place, and nothing else is left.
+TEST_F(ImprexGen, GoesOnPastTheSignalItIgnores) {
+  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string output = out + "/build_imprex.cpp";
+  const Result r = RunSignalledAtTheWrite(
+      {IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
+       "--changelog", changelog, "--output", output},
+      SIGXFSZ);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Names(out), std::vector<std::string>{"build_imprex.cpp"});
+  EXPECT_EQ(ReadFile(output), kUnit);
+}
+
 // File names are quoted in messages as values are: an escape sequence in
 // one does not reach the terminal.
 TEST_F(ImprexGen, QuotesFileNames) {
