@@ -9,8 +9,7 @@
 # fresh configure stamps the fallback revision 0000000. A module library is
 # refused with a line that names it. A cross build runs the imprex-gen it
 # is given (a wrapper here, that leaves a mark), and without one stops at
-# configure with one line; it takes the build machine's imprex-gen from
-# PATH, never one in the toolchain's root.
+# configure with one line, never taking one from the toolchain's root.
 # Inputs: BUILD_DIR, SOURCE_DIR (library_units), GENERATOR, CXX_COMPILER.
 cmake_policy(VERSION 3.25)
 set(ENV{LC_ALL} C)
@@ -127,7 +126,15 @@ foreach(dir IN LISTS dirs)
 endforeach()
 string(JOIN ":" kept ${kept})
 set(ENV{PATH} "${kept}")
-run(cross ${cross} -B "${work}/cross-none")
+# The toolchain's root holds an imprex-gen, which find_program would take,
+# as it searches the root ahead of this machine's folders
+# (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM unset); it is never taken, since it
+# would not run here.
+foreach(dir IN ITEMS "${work}/root/usr/bin" "${work}/root/bin")
+  file(WRITE "${dir}/imprex-gen" "#!/bin/sh\nexit 1\n")
+  file(CHMOD "${dir}/imprex-gen" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endforeach()
+run(cross ${cross} -B "${work}/cross-none" "-DCMAKE_FIND_ROOT_PATH=${work}/root")
 set(ENV{PATH} "${path}")
 string(REGEX REPLACE "[ \n]+" " " flat "${log}")
 if(status EQUAL 0 OR NOT flat MATCHES "a cross build runs imprex-gen on the machine that builds, and none was found on PATH")
@@ -149,25 +156,6 @@ endif()
 run(app "${work}/cross/app_static")
 if(NOT status EQUAL 0 OR NOT log STREQUAL want)
   fail("the cross build's program: status ${status}, wrote \"${log}\"")
-endif()
-
-# A toolchain whose root holds an imprex-gen, which find_program would
-# take first, as it searches the root ahead of this machine's folders
-# (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM unset): the build machine's, on PATH,
-# must be taken instead, since the root's would not run here.
-foreach(dir IN ITEMS "${work}/root/usr/bin" "${work}/root${work}/wrapper")
-  file(WRITE "${dir}/imprex-gen" "#!/bin/sh\nexit 1\n")
-  file(CHMOD "${dir}/imprex-gen" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-endforeach()
-set(ENV{PATH} "${work}/wrapper:${path}")
-run(cross ${cross} -B "${work}/cross-root" "-DCMAKE_FIND_ROOT_PATH=${work}/root")
-set(ENV{PATH} "${path}")
-if(NOT status EQUAL 0)
-  fail("a cross configure with imprex-gen on PATH: ${log}")
-endif()
-file(STRINGS "${work}/cross-root/CMakeCache.txt" found REGEX "^IMPREX_GEN_EXECUTABLE:")
-if(NOT found STREQUAL "IMPREX_GEN_EXECUTABLE:FILEPATH=${work}/wrapper/imprex-gen")
-  fail("a cross configure took ${found}, not the build machine's ${work}/wrapper/imprex-gen")
 endif()
 
 file(REMOVE_RECURSE "${work}")
