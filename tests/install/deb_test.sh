@@ -165,14 +165,16 @@ pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
 # The modules name /usr, where the packages install, so the path is read
 # in the root where the two packages were unpacked together.
 [ "$dev$pc_gen" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's ${gen#"$dev"}"
-# pkg-config knows /usr's folders and leaves them out of every module's
-# flags, so that no system -I or -L comes before a caller's own.
+# The modules name /usr, whose folders pkg-config knows and leaves out of
+# every module's flags, so that no system -I or -L comes before a caller's
+# own: unpacked elsewhere, they name no folder at all (where they named
+# their own folder, relative to the file, the flags would name the root).
 for pc in "$dev/usr/lib/$multiarch/pkgconfig"/*.pc; do
   m=$(basename "$pc" .pc)
   flags=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig pkg-config --cflags --libs "$m") ||
     fail "pkg-config --cflags --libs $m in libpronix-dev"
-  [[ " $flags" != *" -I/usr"* && " $flags" != *" -L/usr"* ]] ||
-    fail "pkg-config --cflags --libs $m in libpronix-dev names a folder of /usr: $flags"
+  [[ " $flags" != *" -I"* && " $flags" != *" -L"* ]] ||
+    fail "pkg-config --cflags --libs $m in libpronix-dev names a folder: $flags"
 done
 mkdir -p "$work/find"
 cat >"$work/find/CMakeLists.txt" <<'END'

@@ -118,8 +118,8 @@ for m in "${modules[@]}"; do
   pc=$usr/usr/$libdir/pkgconfig/$m.pc
   [[ $(head -n 1 "$pc") == prefix=/usr ]] || fail "$pc: $(head -n 1 "$pc")"
   flags=$(PKG_CONFIG_PATH=$usr/usr/$libdir/pkgconfig pkg-config --cflags --libs "$m")
-  [[ " $flags" != *" -I/usr"* && " $flags" != *" -L/usr"* ]] ||
-    fail "pkg-config --cflags --libs $m from /usr: $flags"
+  [[ " $flags" != *" -I"* && " $flags" != *" -L"* ]] ||
+    fail "pkg-config --cflags --libs $m from /usr names a folder: $flags"
 done
 
 # A prefix with a blank: refused in one line, nothing written.
