@@ -17,9 +17,10 @@
 # its own folders only so (-I/usr/include, -L/usr/lib/<triplet>) and leaves
 # them out: a system -L early on a link line would take the place of a
 # caller's own folder of a library such as utf8proc. Which of the two is
-# decided when installing, by the prefix of that install (cmake --install
-# --prefix, as Debian's packages install), not the configured one, so that
-# each file names where it is installed. An absolute library folder fixes
+# decided when installing, by the prefix of that install (the configured
+# one, as Debian's packages install, or cmake --install --prefix), so that
+# a tree configured for one prefix and installed to another names where
+# its files are. An absolute library folder fixes
 # the place of the files, so the prefix they name is the configured one,
 # and an install to another prefix is refused. So is a prefix with a
 # blank: pkg-config writes it as "\ ", which a Makefile's shell takes but
