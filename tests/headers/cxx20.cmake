@@ -1,8 +1,8 @@
 # Fails unless, compiled as C++17 by the build's compiler and by both g++
 # and clang++, each installed header included alone gives exactly one
-# error, pronix's own: that pronix needs C++20; all of them together give
-# that one line too; and a caller's unit that uses their names gets no
-# error from inside them, only its own, after pronix's line. Inputs: CXX,
+# error, pronix's own: that pronix needs C++20; and a caller's unit that
+# includes them all and uses their names gets that line first and then no
+# error from inside them, only its own. Inputs: CXX,
 # HEADERS (the headers' names, as <pronix/NAME> takes them), INCLUDE (the
 # include directories), DIR (for the translation units).
 set(flags)
@@ -28,8 +28,6 @@ foreach(header IN LISTS HEADERS)
   list(APPEND units "${unit}")
   string(APPEND all "#include <pronix/${header}>\n")
 endforeach()
-file(WRITE "${DIR}/all.cpp" "${all}")
-list(APPEND units "${DIR}/all.cpp")
 # A caller of every library: its uses of their names are its own errors.
 set(caller "${DIR}/caller.cpp")
 file(WRITE "${caller}" "${all}
