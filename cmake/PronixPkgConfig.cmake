@@ -5,7 +5,8 @@
 # whose dependencies reach its users' link differently when it is static
 # (they link them too: Requires, Libs) and when it is shared (it brings its
 # own: Requires.private, Libs.private) has one template of each kind, in
-# pkgconfig/static/ and pkgconfig/shared/. Filled in here with the folders
+# pkgconfig/static/ and pkgconfig/shared/, which the configure holds to the
+# same text in every other line. Filled in here with the folders
 # and the version. The build writes the modules' names, one a line, to
 # pkgconfig/modules.txt in the build tree, where the install tests read
 # them.
@@ -96,8 +97,27 @@ function(_pronix_pc_write module dir PRONIX_PC_PREFIX)
   endif()
   configure_file("${template}" "${PROJECT_BINARY_DIR}/${dir}/${module}.pc" @ONLY)
 endfunction()
+# A module with templates of both kinds says the same in each but for how
+# its dependencies reach the link (Requires, Libs and their comments).
+function(_pronix_pc_check module)
+  set(dir "${PROJECT_SOURCE_DIR}/pkgconfig")
+  if(NOT EXISTS "${dir}/static/${module}.pc.in" AND NOT EXISTS "${dir}/shared/${module}.pc.in")
+    return()
+  endif()
+  foreach(kind IN ITEMS static shared)
+    if(NOT EXISTS "${dir}/${kind}/${module}.pc.in" OR EXISTS "${dir}/${module}.pc.in")
+      message(FATAL_ERROR "pronix: the module ${module} needs one template in each of pkgconfig/static/ and pkgconfig/shared/, and none in pkgconfig/")
+    endif()
+    file(STRINGS "${dir}/${kind}/${module}.pc.in" ${kind})
+    list(FILTER ${kind} EXCLUDE REGEX "^(#|Requires|Libs)")
+  endforeach()
+  if(NOT static STREQUAL shared)
+    message(FATAL_ERROR "pronix: pkgconfig/static/${module}.pc.in and pkgconfig/shared/${module}.pc.in differ in more than Requires and Libs")
+  endif()
+endfunction()
 set(_pronix_pc_files)
 foreach(module IN LISTS _pronix_pc_modules)
+  _pronix_pc_check(${module})
   _pronix_pc_write(${module} pkgconfig "${PRONIX_PC_PREFIX}")
   if(NOT _pronix_fixed_prefix)
     _pronix_pc_write(${module} pkgconfig/usr /usr)
