@@ -11,7 +11,9 @@
 # headers mark PRONIX_API (and the internal ones marked PRONIX_INTERNAL).
 # The CMake package's version file follows the same rule as the soname
 # (PRONIX_COMPATIBILITY). The global property PRONIX_LIBRARIES lists the
-# libraries in the order they were added.
+# libraries in the order they were added; each library's property
+# PRONIX_PKG_CONFIG names its pkg-config module, pronix-<exported name>,
+# written from pkgconfig/ (PronixPkgConfig.cmake).
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(PRONIX_SOVERSION "0.${PROJECT_VERSION_MINOR}")
   set(PRONIX_COMPATIBILITY SameMinorVersion)
@@ -31,6 +33,7 @@ function(pronix_add_library name)
   add_library(${name} ${PRONIX_LIBRARY_TYPE} ${ARG_SOURCES})
   add_library(pronix::${ARG_EXPORT} ALIAS ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${ARG_EXPORT}
+    PRONIX_PKG_CONFIG pronix-${ARG_EXPORT}
     VERSION "${PROJECT_VERSION}" SOVERSION "${PRONIX_SOVERSION}")
   # The unit tests call internal functions of the library they test; in a
   # shared build those must stay visible for the tests to link, so a

@@ -2,10 +2,14 @@
 // pronix::base, which every other pronix library links.
 #pragma once
 
+// First, so that below C++20 this header gives one line that says so and
+// nothing else: <pronix/export.hpp> says it, and the rest is read only at
+// C++20.
+#include "pronix/export.hpp"
+#if __cplusplus >= 202002L
+
 #include <string>
 #include <utility>
-
-#include "pronix/export.hpp"
 
 namespace pronix::base {
 
@@ -39,3 +43,5 @@ class Error {
 };
 
 }  // namespace pronix::base
+
+#endif  // __cplusplus >= 202002L

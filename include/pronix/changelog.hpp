@@ -3,11 +3,16 @@
 // pronix::changelog, the one pronix library that links RE2.
 #pragma once
 
+// First, so that below C++20 this header gives one line that says so and
+// nothing else: <pronix/export.hpp> says it, and the rest is read only at
+// C++20.
+#include "pronix/export.hpp"
+#if __cplusplus >= 202002L
+
 #include <string>
 #include <string_view>
 
 #include "pronix/base.hpp"
-#include "pronix/export.hpp"
 #include "pronix/imprex.hpp"
 
 namespace imprex {
@@ -47,3 +52,5 @@ PRONIX_API Changelog NewChangelog(std::string_view content);
                                               std::string_view file);
 
 }  // namespace imprex
+
+#endif  // __cplusplus >= 202002L

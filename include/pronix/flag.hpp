@@ -7,6 +7,12 @@
 // -h and -help, unless registered, ask for the usage text.
 #pragma once
 
+// First, so that below C++20 this header gives one line that says so and
+// nothing else: <pronix/export.hpp> says it, and the rest is read only at
+// C++20.
+#include "pronix/export.hpp"
+#if __cplusplus >= 202002L
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,7 +22,6 @@
 #include <vector>
 
 #include "pronix/base.hpp"
-#include "pronix/export.hpp"
 
 namespace pronix::flag {
 
@@ -88,3 +93,5 @@ class FlagSet {
 PRONIX_API FlagSet& CommandLine();
 
 }  // namespace pronix::flag
+
+#endif  // __cplusplus >= 202002L

@@ -12,11 +12,16 @@
 //   imprex::AsFlagged();
 #pragma once
 
+// First, so that below C++20 this header gives one line that says so and
+// nothing else: <pronix/export.hpp> says it, and the rest is read only at
+// C++20.
+#include "pronix/export.hpp"
+#if __cplusplus >= 202002L
+
 #include <string>
 #include <string_view>
 
 #include "pronix/base.hpp"
-#include "pronix/export.hpp"
 
 namespace imprex {
 
@@ -72,3 +77,5 @@ PRONIX_API void PrintDetails();
 PRONIX_API void AsFlagged();
 
 }  // namespace imprex
+
+#endif  // __cplusplus >= 202002L

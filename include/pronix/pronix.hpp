@@ -13,6 +13,12 @@
 // engine such as std::mt19937_64 for words that repeat with the seed.
 #pragma once
 
+// First, so that below C++20 this header gives one line that says so and
+// nothing else: <pronix/export.hpp> says it, and the rest is read only at
+// C++20.
+#include "pronix/export.hpp"
+#if __cplusplus >= 202002L
+
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -25,7 +31,6 @@
 #include <vector>
 
 #include "pronix/base.hpp"
-#include "pronix/export.hpp"
 
 namespace pronix {
 
@@ -267,3 +272,5 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 }
 
 }  // namespace pronix
+
+#endif  // __cplusplus >= 202002L

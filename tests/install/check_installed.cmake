@@ -1,15 +1,17 @@
 # Fails unless the prefix STAGE holds exactly the files that an install of
 # pronix delivers. Inputs: STAGE, LIBDIR, CONFIG, SHARED ("version;soversion")
-# for a BUILD_SHARED_LIBS build, and BUILD, the build tree installed, when
-# it may have the Python module: its package then belongs to the install.
+# for a BUILD_SHARED_LIBS build, and BUILD, the build tree installed: its
+# pkgconfig/modules.txt names the pkg-config modules, and when it has the
+# Python module, its package belongs to the install.
 include("${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake")
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" LIST_DIRECTORIES false "${STAGE}/*")
 list(SORT installed)
-set(options)
+file(STRINGS "${BUILD}/pkgconfig/modules.txt" modules)
+set(options MODULES ${modules})
 if(DEFINED SHARED)
   list(APPEND options SHARED ${SHARED})
 endif()
-if(DEFINED BUILD AND EXISTS "${BUILD}/python/pronix")
+if(EXISTS "${BUILD}/python/pronix")
   load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_PYTHON_INSTALL_DIR)
   file(GLOB extension RELATIVE "${BUILD}/python/pronix"
     "${BUILD}/python/pronix/_pronix.*.so")

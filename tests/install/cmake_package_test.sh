@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The CMake package of a staged install (install.staged's) as a consumer
 # finds it: every component it names found and flagged, an unknown one
-# refused by name, none of the consumer's variables changed, and a program
-# linked with pronix::pronix built at C++20 without asking for it.
+# refused by name, none of the consumer's variables changed, a program
+# linked with pronix::pronix built at C++20 without asking for it; and the
+# package found again where its dependencies' targets PkgConfig::re2 and
+# PkgConfig::utf8proc exist already: its own second find_package in the
+# same folder, or the consumer's own pkg_check_modules(... IMPORTED_TARGET).
 #
 # Usage: cmake_package_test.sh STAGE WORK_DIR CXX
 set -euo pipefail
@@ -39,6 +42,8 @@ snapshot(before.txt)
 find_package(pronix CONFIG REQUIRED COMPONENTS ${COMPONENTS}
   OPTIONAL_COMPONENTS maybe)
 snapshot(after.txt)
+# Found again in the same folder, where its targets exist already.
+find_package(pronix CONFIG REQUIRED COMPONENTS ${COMPONENTS})
 foreach(component IN LISTS COMPONENTS)
   if(NOT pronix_${component}_FOUND)
     message(FATAL_ERROR "pronix_${component}_FOUND: ${pronix_${component}_FOUND}")
@@ -76,6 +81,23 @@ changed=$(diff "$work/consumer/build/before.txt" "$work/consumer/build/after.txt
 cmake --build "$work/consumer/build" >"$work/build.log" 2>&1 ||
   fail "build of the consumer: $(cat "$work/build.log")"
 "$work/consumer/build/words" >/dev/null || fail "words: status $?"
+
+# A consumer that made the targets of pronix's dependencies itself, under
+# the names pronix's exported targets link.
+mkdir -p "$work/own"
+cat >"$work/own/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.16)
+project(own LANGUAGES NONE)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(re2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(utf8proc REQUIRED IMPORTED_TARGET libutf8proc)
+find_package(pronix CONFIG REQUIRED)
+get_target_property(linked pronix::changelog INTERFACE_LINK_LIBRARIES)
+file(WRITE "${CMAKE_BINARY_DIR}/linked.txt" "${linked}")
+END
+cmake -S "$work/own" -B "$work/own/build" -G Ninja "-DCMAKE_PREFIX_PATH=$stage" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/own.log" 2>&1 ||
+  fail "configure of a consumer with its own PkgConfig::re2: $(cat "$work/own.log")"
 
 # A component the package does not have, asked for: refused, named.
 if cmake -S "$work/consumer" -B "$work/unknown" -G Ninja "-DCMAKE_CXX_COMPILER=$cxx" \

@@ -162,9 +162,20 @@ dpkg-deb --extract "$(deb imprex-gen)" "$dev"
 gen=$dev/usr/libexec/pronix/imprex-gen
 pc_gen=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig \
   pkg-config --variable=imprex_gen pronix-imprex) || fail "pkg-config finds no pronix-imprex in libpronix-dev"
-# The modules name it relative to their own folder, so the path is read
-# where the two packages were unpacked together.
-[ "$(realpath -m "$pc_gen")" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's $gen"
+# The modules name /usr, where the packages install, so the path is read
+# in the root where the two packages were unpacked together.
+[ "$dev$pc_gen" = "$gen" ] || fail "pronix-imprex.pc's imprex_gen is $pc_gen, not the imprex-gen package's ${gen#"$dev"}"
+# The modules name /usr, whose folders pkg-config knows and leaves out of
+# every module's flags, so that no system -I or -L comes before a caller's
+# own: unpacked elsewhere, they name no folder at all (where they named
+# their own folder, relative to the file, the flags would name the root).
+for pc in "$dev/usr/lib/$multiarch/pkgconfig"/*.pc; do
+  m=$(basename "$pc" .pc)
+  flags=$(PKG_CONFIG_PATH=$dev/usr/lib/$multiarch/pkgconfig pkg-config --cflags --libs "$m") ||
+    fail "pkg-config --cflags --libs $m in libpronix-dev"
+  [[ " $flags" != *" -I"* && " $flags" != *" -L"* ]] ||
+    fail "pkg-config --cflags --libs $m in libpronix-dev names a folder: $flags"
+done
 mkdir -p "$work/find"
 cat >"$work/find/CMakeLists.txt" <<'END'
 cmake_minimum_required(VERSION 3.25)

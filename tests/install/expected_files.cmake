@@ -1,15 +1,17 @@
 # pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>
+#                       MODULES <pkg-config modules...>
 #                       [SHARED <version> <soversion>]
 #                       [PYTHON <package dir> <extension file>])
 #
 # The files that an install delivers, relative to its prefix, sorted.
-# CONFIG is the build type in lower case, empty when there is none. With
+# CONFIG is the build type in lower case, empty when there is none.
+# MODULES are the pkg-config modules, as the build lists them. With
 # SHARED, the libraries are those of a BUILD_SHARED_LIBS build of that
 # version: the file, the soname link and the link for the linker. With
 # PYTHON, a build with PRONIX_PYTHON: the package's folder and the file name
 # of its extension.
 function(pronix_expected_files out)
-  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "SHARED;PYTHON" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "MODULES;SHARED;PYTHON" ${ARGN})
   set(config "${ARG_CONFIG}")
   if(config STREQUAL "")
     set(config noconfig)
@@ -39,8 +41,10 @@ function(pronix_expected_files out)
     share/man/man1/imprex-gen.1
     share/man/man1/pronix.1
     share/zsh/site-functions/_pronix)
-  foreach(module IN ITEMS pronix pronix-base pronix-changelog pronix-flag
-      pronix-imprex pronix-pronix)
+  if(NOT ARG_MODULES)
+    message(FATAL_ERROR "pronix_expected_files: no pkg-config modules given")
+  endif()
+  foreach(module IN LISTS ARG_MODULES)
     list(APPEND files "${ARG_LIBDIR}/pkgconfig/${module}.pc")
   endforeach()
   foreach(library IN ITEMS pronix pronix_base pronix_changelog pronix_flag pronix_imprex)
@@ -65,7 +69,7 @@ function(pronix_expected_files out)
 endfunction()
 
 # pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>
-#                    [SHARED <version> <soversion>]
+#                    MODULES <pkg-config modules...> [SHARED <version> <soversion>]
 #                    [PYTHON <package dir> <extension file>])
 #
 # Fails, listing both, unless the sorted list <files> is exactly what an

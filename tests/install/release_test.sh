@@ -46,7 +46,7 @@ dest=$work/dest
 DESTDIR=$dest cmake --install "$build" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 stray=$(cd "$dest" && find . ! -type d | sed 's|^\./|/|' | grep -vF "$prefix/" || true)
 [[ -z $stray ]] || fail "installed outside DESTDIR$prefix:"$'\n'"$stray"
-cmake "-DSTAGE=$dest$prefix" -DLIBDIR=lib64 -DCONFIG=release \
+cmake "-DSTAGE=$dest$prefix" -DLIBDIR=lib64 -DCONFIG=release "-DBUILD=$build" \
   -P "$src/tests/install/check_installed.cmake"
 [[ $(PKG_CONFIG_PATH=$dest$prefix/lib64/pkgconfig pkg-config --variable=includedir pronix) == "$prefix/include" ]] ||
   fail "pronix.pc names the include folder $(PKG_CONFIG_PATH=$dest$prefix/lib64/pkgconfig pkg-config --variable=includedir pronix)"

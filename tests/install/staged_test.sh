@@ -3,8 +3,10 @@
 # tree already built: every file under D, none at P; the files an install
 # holds, and nothing else; pkg-config modules that work from the staged
 # tree, each alone, passing no define of another project's; imprex_gen in
-# the modules that promise it. And an install to a prefix with a blank is
-# refused before anything is written.
+# the modules that promise it; the modules as the build lists them in
+# pkgconfig/modules.txt, pronix requiring all the others. An install to
+# /usr names /usr, which pkg-config then leaves out of the flags. And an
+# install to a prefix with a blank is refused before anything is written.
 #
 # Usage: staged_test.sh SOURCE_DIR BUILD_DIR WORK_DIR CXX
 set -euo pipefail
@@ -18,6 +20,7 @@ cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
 config=$(cache CMAKE_BUILD_TYPE)
 version=$(<"$build/version")
+mapfile -t modules <"$build/pkgconfig/modules.txt"
 
 dest=$work/dest
 prefix=$work/prefix
@@ -34,12 +37,15 @@ cmake "-DSTAGE=$stage" "-DLIBDIR=$libdir" "-DCONFIG=${config,,}" "-DBUILD=$build
 # file names the prefix given at install.
 export PKG_CONFIG_PATH=$stage/$libdir/pkgconfig
 unset PKG_CONFIG_LIBDIR
-for m in pronix pronix-base pronix-changelog pronix-flag pronix-imprex pronix-pronix; do
+for m in "${modules[@]}"; do
   [[ $(pkg-config --modversion "$m") == "${version%%[!0-9.]*}" ]] ||
     fail "$m: version $(pkg-config --modversion "$m")"
   flags=$(pkg-config --cflags --libs "$m")
   [[ ${flags//"$stage"/} != *"$prefix"* ]] || fail "$m names the install prefix: $flags"
 done
+requires=$(pkg-config --print-requires pronix | sort | paste -sd' ')
+[[ $requires == "$(printf '%s\n' "${modules[@]}" | grep -vx pronix | sort | paste -sd' ')" ]] ||
+  fail "pronix requires $requires, not every other module of ${modules[*]}"
 # A caller gets the include folder and what its link needs: no define.
 for m in pronix pronix-pronix; do
   cflags=$(pkg-config --cflags "$m")
@@ -100,6 +106,21 @@ int main(int, char** argv) {
 END
 build_with pronix-changelog changelog "$work/changelog.cpp"
 [[ $("$work/changelog" "$work/CHANGELOG.md") == 4.5.6 ]] || fail "changelog did not read 4.5.6"
+
+# Installed to /usr, the package's prefix, even though the build was
+# configured for another: the modules name /usr, so that pkg-config knows
+# its own folders and leaves them out (and a system -L does not come before
+# a caller's own folder of utf8proc).
+usr=$work/usr
+DESTDIR=$usr cmake --install "$build" --prefix /usr --component libpronix-dev \
+  >"$work/usr.log" || fail "install to /usr: $(cat "$work/usr.log")"
+for m in "${modules[@]}"; do
+  pc=$usr/usr/$libdir/pkgconfig/$m.pc
+  [[ $(head -n 1 "$pc") == prefix=/usr ]] || fail "$pc: $(head -n 1 "$pc")"
+  flags=$(PKG_CONFIG_PATH=$usr/usr/$libdir/pkgconfig pkg-config --cflags --libs "$m")
+  [[ " $flags" != *" -I"* && " $flags" != *" -L"* ]] ||
+    fail "pkg-config --cflags --libs $m from /usr names a folder: $flags"
+done
 
 # A prefix with a blank: refused in one line, nothing written.
 blank="$work/pre fix"
