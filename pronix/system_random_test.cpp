@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pronix/pronix.hpp"
@@ -258,14 +259,28 @@ void Report(const std::vector<std::uint64_t>& values) {
             static_cast<ssize_t>(text.size()));
 }
 
+// Each kind of fork with each way of madvise.
+std::vector<std::pair<harness::Fork, Madvise>> ForksAndMadvises() {
+  std::vector<std::pair<harness::Fork, Madvise>> cases;
+  for (const harness::Fork how :
+       {harness::Fork::kFork, harness::Fork::kUnderscoreFork,
+        harness::Fork::kRawClone}) {
+    for (const Madvise does :
+         {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+      cases.emplace_back(how, does);
+    }
+  }
+  return cases;
+}
+
 // The parent's buffer is full when it forks; each child, forked with the
 // same buffer, starts afresh, so no two of them, parent included, hand out
 // the same values. Also from a thread that has no buffer, where madvise
-// refuses to wipe or takes the advice and does nothing.
+// refuses to wipe or takes the advice and does nothing; and by each kind
+// of fork, those that run no pthread_atfork handler included.
 TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
-  for (const Madvise does :
-       {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
-    OnNewThread([does] {
+  for (const auto& c : ForksAndMadvises()) {
+    OnNewThread([how = c.first, does = c.second] {
       madvise_does = does;
       static_cast<void>(Values(1));
       std::vector<std::string> seen;
@@ -275,17 +290,18 @@ TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
               Report(Values(8));
               return 0;
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(20), how);
         const harness::Result r = p.Wait();
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << harness::Name(how) << ": " << r.err;
         seen.push_back(r.out);
       }
       seen.push_back(Text(Values(8)));
       for (std::size_t i = 0; i < seen.size(); ++i) {
         ASSERT_EQ(std::count(seen[i].begin(), seen[i].end(), '\n'), 8);
         for (std::size_t j = 0; j < i; ++j) {
-          EXPECT_NE(seen[i], seen[j]) << "madvise " << static_cast<int>(does)
-                                      << ": " << i << " and " << j;
+          EXPECT_NE(seen[i], seen[j])
+              << harness::Name(how) << ", madvise " << static_cast<int>(does)
+              << ": " << i << " and " << j;
         }
       }
     });
