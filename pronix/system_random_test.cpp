@@ -196,6 +196,36 @@ TEST_F(SystemRandomTest, AWordCostsNoSystemCallOfItsOwn) {
   });
 }
 
+// Each value is erased from the buffer as it is handed out, so that
+// memory read later (a core dump, a swapped page) does not hold the values
+// the program took: after 1, 300, all 511 and 512 values of a buffer, the
+// thread's page holds none of them, while it still holds the values not
+// handed out yet. Only where the system wipes the page in a child is
+// there a buffer.
+TEST_F(SystemRandomTest, ErasesEachValueItHandsOut) {
+  OnNewThread([] {
+    wiped_page = nullptr;
+    SystemRandom random;
+    std::vector<std::uint64_t> handed = {random()};
+    const auto* page = static_cast<const std::uint64_t*>(wiped_page.load());
+    if (!SystemWipesOnFork()) {
+      EXPECT_EQ(page, nullptr);
+      return;
+    }
+    ASSERT_NE(page, nullptr);
+    for (const std::size_t total : {1u, 300u, 511u, 512u}) {
+      while (handed.size() < total) handed.push_back(random());
+      const std::set<std::uint64_t> in_page(page, page + 4096 / 8);
+      for (const std::uint64_t v : handed) {
+        EXPECT_EQ(in_page.count(v), 0u) << "after " << total << ": " << v;
+      }
+      if (total != 511) {
+        EXPECT_GT(in_page.size(), 2u) << "after " << total;
+      }
+    }
+  });
+}
+
 // A signal may cut a large read short, or make it fail with EINTR; the
 // buffer is filled all the same.
 TEST_F(SystemRandomTest, ShortAndInterruptedReadsFillTheBuffer) {
