@@ -1,7 +1,6 @@
 #include "pronix/random_source.hpp"
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,32 +8,21 @@
 #include <random>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 
 namespace pronix {
 namespace {
 
 // Tells the process that last seeded the source from a child made by any
 // kind of fork, also by _Fork or a raw clone, which run no pthread_atfork
-// handler. Its mark is a byte of a page that the kernel wipes to zero in
-// a child (MADV_WIPEONFORK); where the kernel cannot, or an emulator takes
-// the advice and acts on none (qemu-user), or the page cannot be mapped,
-// it is the process id, which costs a system call a check.
+// handler. Its mark is a byte of a page that a child finds wiped
+// (MapWipedOnFork); where there is no such page, it is the process id,
+// which costs a system call a check.
 class Lineage {
  public:
-  Lineage() {
-    void* mapped = mmap(nullptr, kPage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return;
-    // Only a kernel that refuses an advice it does not know is trusted to
-    // wipe, as in SystemRandom.
-    if (madvise(mapped, kPage, -1) == 0 ||
-        madvise(mapped, kPage, MADV_WIPEONFORK) != 0) {
-      munmap(mapped, kPage);
-      return;
-    }
-    page_ = static_cast<unsigned char*>(mapped);
-    getpid_checks_ = false;
-  }
+  Lineage()
+      : page_(static_cast<unsigned char*>(internal::MapWipedOnFork(kPage))),
+        getpid_checks_(page_ == nullptr) {}
   Lineage(const Lineage&) = delete;
   Lineage& operator=(const Lineage&) = delete;
 
@@ -67,8 +55,8 @@ class Lineage {
 
  private:
   static constexpr std::size_t kPage = 4096;
-  unsigned char* page_ = nullptr;
-  bool getpid_checks_ = true;
+  unsigned char* page_;
+  bool getpid_checks_;
   pid_t pid_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 #include "testing/process.hpp"
 #include "testing/together.hpp"
 
@@ -211,24 +211,13 @@ TEST(RandomSource, EveryKindOfChildMakesWordsOfItsOwn) {
   internal::SetChildCheckForTesting(system);
 }
 
-// Whether the system that runs this test wipes a page in a forked child:
-// its madvise refuses an advice it does not know and takes
-// MADV_WIPEONFORK. Not so under qemu-user.
-bool SystemWipesOnFork() {
-  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (page == MAP_FAILED) return false;
-  const bool wipes = syscall(SYS_madvise, page, 4096, -1) != 0 &&
-                     syscall(SYS_madvise, page, 4096, MADV_WIPEONFORK) == 0;
-  munmap(page, 4096);
-  return wipes;
-}
-
-// The page where the system wipes it, the process id elsewhere.
-TEST(RandomSource, TrustsAWipedPageOnlyWhereTheSystemWipesIt) {
+// The page where the system gives one, the process id elsewhere.
+TEST(RandomSource, ChecksByAWipedPageWhereThereIsOne) {
+  void* page = internal::MapWipedOnFork(4096);
   EXPECT_EQ(internal::CurrentChildCheck(),
-            SystemWipesOnFork() ? internal::ChildCheck::kWipedPage
-                                : internal::ChildCheck::kProcessId);
+            page != nullptr ? internal::ChildCheck::kWipedPage
+                            : internal::ChildCheck::kProcessId);
+  if (page != nullptr) munmap(page, 4096);
 }
 
 // The parent goes on with its own sequence: forking neither draws from

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 
 namespace pronix {
 namespace {
@@ -104,18 +105,8 @@ thread_local Unmapper unmapper;
 
 Page* threadPage() {
   if (page != nullptr || unbuffered) return page;
-  void* mapped = mmap(nullptr, sizeof(Page), PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) {
-    unbuffered = true;
-    return nullptr;
-  }
-  // An emulator may take every advice and act on none, as qemu-user does
-  // with MADV_WIPEONFORK: only a kernel that refuses an advice it does not
-  // know is trusted to wipe.
-  if (madvise(mapped, sizeof(Page), -1) == 0 ||
-      madvise(mapped, sizeof(Page), MADV_WIPEONFORK) != 0) {
-    munmap(mapped, sizeof(Page));
+  void* mapped = internal::MapWipedOnFork(sizeof(Page));
+  if (mapped == nullptr) {
     unbuffered = true;
     return nullptr;
   }
