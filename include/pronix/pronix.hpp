@@ -25,9 +25,11 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "pronix/base.hpp"
@@ -85,9 +87,15 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 // pass by value, and any number of threads may draw at once, each from
 // its own buffer (but not a signal handler, which would share the buffer
 // of the thread it stops). A call blocks only while the kernel's pool is not
-// yet ready at boot, as getrandom does. Throws std::system_error when the
-// kernel gives no random bytes (getrandom fails other than by EINTR, as
-// with ENOSYS before Linux 3.17).
+// yet ready at boot, as getrandom does. Where the kernel has no getrandom
+// (ENOSYS, before Linux 3.17) or a seccomp filter refuses it (EPERM), the
+// bytes come from /dev/urandom, opened close-on-exec for each refill, as
+// Python's os.urandom takes them; that device does not wait for the pool.
+// Throws std::system_error, in std::generic_category, with the errno of
+// the call that failed when the kernel gives no random bytes: getrandom
+// failing other than by EINTR, ENOSYS or EPERM, or /dev/urandom failing
+// to open or read (ENOENT without /dev, say); EIO when either gives 0
+// bytes, which asked again would never end.
 class SystemRandom {
  public:
   using result_type = std::uint64_t;
@@ -168,6 +176,77 @@ template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[nodiscard, gnu::visibility("hidden")]] base::Error UniqueWords(
     Shape shape, std::uint64_t n, G&& engine, std::vector<std::string>* words);
+
+// Returns n words of the shape, all drawn from engine: the words of n calls
+// of Word(shape, engine) in order, so that one engine type and seed give
+// the same list with any standard library, and a list is the start of
+// every longer one from the same seed. Repeats may come, as from Word;
+// UniqueWords makes distinct ones. n = 0 gives an empty list and draws
+// nothing. Throws std::length_error, having drawn nothing, when n is more
+// than a std::vector can hold, std::bad_alloc (or std::length_error) when
+// the words do not fit in memory, and passes on what the engine throws.
+//
+// Instantiated in the caller's code, and hidden there, as Word is.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[gnu::visibility("hidden")]] std::vector<std::string> Words(Shape shape,
+                                                             std::uint64_t n,
+                                                             G&& engine) {
+  std::vector<std::string> words;
+  if (n > words.max_size()) {
+    throw std::length_error("pronix::Words: " + std::to_string(n) +
+                            " words are more than a list holds");
+  }
+  words.reserve(static_cast<std::size_t>(n));
+  for (std::uint64_t i = 0; i < n; ++i) words.push_back(Word(shape, engine));
+  return words;
+}
+
+// Sets *count to the number of words of the shape that a phrase of at
+// least `bits` bits takes: the least count with
+// count * EntropyBits(shape) >= bits, the product taken in double. The
+// phrase then holds count * EntropyBits(shape) bits: 4 words and 69.84
+// bits for 64 bits of Shape{}, 0 words for 0 bits. Fails, leaving *count
+// as it was, with one of these messages (B as std::to_chars writes the
+// double shortest, L and D as the shape gives them: at most 6 letters,
+// no negative count):
+//   "cannot make a phrase of B bits: the bits must be a finite number,
+//   0 or more" when bits is negative, NaN or infinite;
+//   "cannot make a phrase of B bits from words of L letters and D digits:
+//   such a word holds no bits" when bits > 0 and the shape has only one
+//   word (no letters and no digits);
+//   "cannot make a phrase of B bits from words of L letters and D digits:
+//   it takes more than 18446744073709551615 words" when no count of
+//   std::uint64_t reaches bits.
+[[nodiscard]] PRONIX_API base::Error PhraseWords(double bits, Shape shape,
+                                                 std::uint64_t* count);
+
+// Sets *phrase to PhraseWords(bits, shape) words of the shape, drawn from
+// engine and joined by separator: the words that Words(shape, count,
+// engine) gives, "kaz42-ovi07-tek87-bam43" for 64 bits of Shape{} with the
+// separator "-" (about 70 bits with SystemRandom; a seeded engine gives
+// words that repeat with the seed, and so no secret). Fails as PhraseWords
+// does, drawing nothing and leaving *phrase as it was. Throws
+// std::bad_alloc (or std::length_error), leaving *phrase as it was, when
+// the phrase does not fit in memory, and passes on what the engine throws.
+//
+// Instantiated in the caller's code, and hidden there, as Word is.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error Phrase(
+    double bits, Shape shape, std::string_view separator, G&& engine,
+    std::string* phrase) {
+  std::uint64_t count = 0;
+  base::Error error = PhraseWords(bits, shape, &count);
+  if (!error.ok()) return error;
+  std::string joined;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (i > 0) joined += separator;
+    joined += Word(shape, engine);
+  }
+  *phrase = std::move(joined);
+  return error;
+}
 
 // The Shannon entropy, in bits, of the words of this shape as Word and New
 // make them: each kind of first letter comes with chance one half,

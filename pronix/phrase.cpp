@@ -1,0 +1,75 @@
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "pronix/internal.hpp"
+#include "pronix/pronix.hpp"
+
+namespace pronix {
+namespace {
+
+// The double as its shortest text that reads back the same: "64", "1e+300",
+// "nan", "-inf".
+std::string Shortest(double x) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+  return std::string(text, end);
+}
+
+std::string Count(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "words of L letters and D digits", with the counts as a word of the shape
+// has them.
+std::string OfShape(Shape shape) {
+  const auto letters = static_cast<std::int64_t>(
+      internal::LetterRun(shape.letters, false).size());
+  const std::int64_t digits = shape.digits > 0 ? shape.digits : 0;
+  return "words of " + Count(letters, "letter", "letters") + " and " +
+         Count(digits, "digit", "digits");
+}
+
+}  // namespace
+
+base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
+  const std::string asked =
+      "cannot make a phrase of " + Shortest(bits) + " bits";
+  if (!std::isfinite(bits) || bits < 0) {
+    return base::Error(asked + ": the bits must be a finite number, 0 or more");
+  }
+  const double each = EntropyBits(shape);
+  if (bits > 0 && each <= 0) {
+    return base::Error(asked + " from " + OfShape(shape) +
+                       ": such a word holds no bits");
+  }
+  // The least count whose product reaches bits: the product grows with the
+  // count, as rounding keeps order, so a search over all of std::uint64_t
+  // finds it exactly, also where a double cannot hold every count.
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  auto reaches = [&](std::uint64_t n) {
+    return static_cast<double>(n) * each >= bits;
+  };
+  if (!reaches(kMost)) {
+    return base::Error(asked + " from " + OfShape(shape) +
+                       ": it takes more than " + std::to_string(kMost) +
+                       " words");
+  }
+  std::uint64_t low = 0;
+  std::uint64_t high = kMost;  // reaches(high) holds throughout
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (reaches(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  *count = high;
+  return base::Error();
+}
+
+}  // namespace pronix
