@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pronix/internal.hpp"
@@ -406,6 +407,74 @@ TEST(Draw, PutsTheFirstOutputInTheHighestBits) {
   std::mt19937 copy = engine;
   const std::uint64_t first = copy();
   EXPECT_EQ(internal::Uniform(std::uint64_t{1} << 32, engine), first);
+}
+
+// The 128-bit product, by the compiler's type and by the portable form that
+// 32-bit processors use: a table of edges (every carry between the 32-bit
+// halves), then, where there is a 128-bit type to hold them to, random
+// pairs and pairs of every pattern at the halves' edges.
+TEST(Multiply, GivesTheWhole128BitProduct) {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t a, b;
+    internal::Product product;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0}},
+      {1, 1, {0, 1}},
+      {kAll, 0, {0, 0}},
+      {kAll, 1, {0, kAll}},
+      {kAll, 2, {1, kAll - 1}},
+      {kAll, 10, {9, kAll - 9}},
+      {kAll, kAll, {kAll - 1, 1}},
+      {std::uint64_t{1} << 32, std::uint64_t{1} << 32, {1, 0}},
+      {std::uint64_t{1} << 63, 2, {1, 0}},
+      {0xffff'ffff, 0xffff'ffff, {0, 0xffff'fffe'0000'0001}},
+      {0x1'ffff'ffff, 0x1'ffff'ffff, {3, 0xffff'fffc'0000'0001}},
+      {0xffff'ffff'0000'0000,
+       0xffff'ffff'0000'0000,
+       {0xffff'fffe'0000'0001, 0}},
+      {0xffff'ffff'0000'0000, 0xffff'ffff, {0xffff'fffe, 0x1'0000'0000}},
+      {0x0123'4567'89ab'cdef,
+       0xfedc'ba98'7654'3210,
+       {0x0121'fa00'ad77'd742, 0x2236'd88f'e561'8cf0}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [name, multiply] :
+         {std::pair{"portable", &internal::MultiplyPortable},
+          std::pair{"wide", &internal::MultiplyWide}}) {
+      const internal::Product got = multiply(c.a, c.b);
+      EXPECT_EQ(got.high, c.product.high) << name << " " << c.a << " * " << c.b;
+      EXPECT_EQ(got.low, c.product.low) << name << " " << c.a << " * " << c.b;
+    }
+  }
+#ifdef __SIZEOF_INT128__
+  __extension__ using Wide = unsigned __int128;
+  auto expect_agrees = [](std::uint64_t a, std::uint64_t b) {
+    const Wide wide = static_cast<Wide>(a) * b;
+    const internal::Product got = internal::MultiplyPortable(a, b);
+    ASSERT_EQ(got.high, static_cast<std::uint64_t>(wide >> 64))
+        << a << " * " << b;
+    ASSERT_EQ(got.low, static_cast<std::uint64_t>(wide)) << a << " * " << b;
+  };
+  std::vector<std::uint64_t> edges;
+  for (const int shift : {0, 31, 32, 33, 63}) {
+    for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{3}}) {
+      const std::uint64_t bit = v << shift;
+      edges.insert(edges.end(), {bit, bit - 1, bit + 1, ~bit});
+    }
+  }
+  for (const std::uint64_t a : edges) {
+    for (const std::uint64_t b : edges) expect_agrees(a, b);
+  }
+  std::mt19937_64 engine(26);
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::uint64_t a = engine();
+    // Narrow factors too, as the draws' bounds are.
+    const std::uint64_t b = engine() >> (i % 64);
+    expect_agrees(a, b);
+  }
+#endif
 }
 
 // Seeded words as every standard library makes them: the draw is pronix's
