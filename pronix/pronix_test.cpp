@@ -1,9 +1,13 @@
 #include "pronix/pronix.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -17,6 +21,7 @@
 #include "pronix/random_source.hpp"
 #include "testing/chi_square.hpp"
 #include "testing/expect.hpp"
+#include "testing/process.hpp"
 
 namespace pronix {
 namespace {
@@ -199,6 +204,68 @@ TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
     // Only the coin was tossed; no letter or digit was drawn.
     EXPECT_EQ(bounds, (std::vector<std::uint64_t>{2})) << c.digits;
   }
+}
+
+// A count of digits, letters or words becomes a size only where it fits:
+// past what the size holds it throws, as a container asked for too much
+// does, and is never cut to its low bits. The 32-bit case runs on every
+// processor; std::size_t is that one on a 32-bit processor.
+TEST(CheckedSize, ThrowsPastWhatTheSizeHolds) {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t counts[] = {0,
+                                  1,
+                                  0xffff'ffff,
+                                  std::uint64_t{1} << 32,
+                                  (std::uint64_t{1} << 32) + 2,
+                                  std::numeric_limits<std::size_t>::max(),
+                                  kAll - 1,
+                                  kAll};
+  for (const std::uint64_t count : counts) {
+    if (count <= 0xffff'ffff) {
+      EXPECT_EQ(internal::CheckedSize<std::uint32_t>(count), count);
+    } else {
+      EXPECT_THROW(internal::CheckedSize<std::uint32_t>(count),
+                   std::length_error)
+          << count;
+    }
+    if (count <= std::numeric_limits<std::size_t>::max()) {
+      EXPECT_EQ(internal::CheckedSize(count), count);
+    } else {
+      EXPECT_THROW(internal::CheckedSize(count), std::length_error) << count;
+    }
+  }
+}
+
+// A word takes about its own size in memory, not a copy of an alphabet a
+// digit: the peak resident memory of a child that makes a word of 8 Mi
+// digits grows by about 8 MiB (by an eighth more under AddressSanitizer,
+// whose shadow memory the word's pages take too), where 16 bytes a digit
+// would take 128 MiB.
+TEST(Word, TakesAboutItsOwnSizeInMemory) {
+  constexpr std::size_t kDigitCount = std::size_t{8} << 20;
+  harness::Process child(
+      [] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const std::string word =
+            Word(Shape{3, static_cast<int>(kDigitCount)}, std::mt19937_64(27));
+        getrusage(RUSAGE_SELF, &after);
+        if (word.size() != 3 + kDigitCount) return 1;
+        // ru_maxrss counts KiB.
+        const std::string grown = std::to_string(
+            static_cast<long long>(after.ru_maxrss - before.ru_maxrss) * 1024);
+        return write(STDOUT_FILENO, grown.data(), grown.size()) ==
+                       static_cast<ssize_t>(grown.size())
+                   ? 0
+                   : 1;
+      },
+      std::chrono::seconds(60));
+  const harness::Result result = child.Wait();
+  ASSERT_EQ(result.status, 0) << result.err;
+  const long long grown = std::stoll(result.out);
+  // The word's own pages are seen, so the measure is a real one.
+  EXPECT_GT(grown, static_cast<long long>(kDigitCount / 2));
+  EXPECT_LT(grown, static_cast<long long>(kDigitCount * 2));
 }
 
 TEST_F(GeneratorTest, LongWordsAreMade) {
@@ -564,7 +631,7 @@ TEST(AlphabetTable, HoldsTheSevenEntries) {
 TEST(AlphabetTable, LetterRunIsAViewOfTheTable) {
   const auto table = internal::Order();
   for (int i = 0; i < 20; ++i) {
-    const auto run = internal::prefixAlfabets(6);
+    const auto run = internal::NewLetterRun(6);
     ASSERT_EQ(run.size(), 6u);
     EXPECT_TRUE(run.data() == table.data() || run.data() == table.data() + 1);
   }

@@ -117,7 +117,7 @@ class Drawer {
   std::uint64_t (*call_)(void*, std::uint64_t);
 };
 
-// The one word maker behind New and Word.
+// The word maker behind Word, which draws the word in place.
 PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits,
                                 Drawer draw);
 
