@@ -448,9 +448,9 @@ TEST(Draw, TakesTheOutputsTheHeaderStates) {
   Counted<std::mt19937_64> wide{std::mt19937_64(9)};
   Counted<std::mt19937> narrow{std::mt19937(9)};
   Counted<std::minstd_rand> small{std::minstd_rand(9)};
-  const std::uint64_t bounds[] = {1, 2, 5, 10, 18, 19};
+  const std::uint64_t word_bounds[] = {1, 2, 5, 10, 18, 19};
   for (int i = 0; i < 1000; ++i) {
-    for (const std::uint64_t n : bounds) {
+    for (const std::uint64_t n : word_bounds) {
       internal::Uniform(n, wide);
       internal::Uniform(n, narrow);
       internal::Uniform(n, small);
@@ -586,7 +586,8 @@ TEST(Word, DrawsEachCharacterUniformly) {
   for (int vf = 0; vf < 2; ++vf) {
     for (int p = 0; p < 8; ++p) {
       const std::string_view alphabet =
-          p >= 6 ? internal::kDigits : internal::LetterRun(6, vf)[p];
+          p >= 6 ? internal::kDigits
+                 : internal::LetterRun(6, vf)[static_cast<std::size_t>(p)];
       std::vector<long> cells;
       for (const char c : alphabet) {
         cells.push_back(counts[vf][p][static_cast<unsigned char>(c)]);
