@@ -259,13 +259,13 @@ TEST_F(ParseChangelogTest, BinaryContent) {
       const char* piece = i % 3 == 0 ? "## [" : i % 3 == 1 ? "]" : "\n";
       content.insert(random() % content.size(), piece);
     }
-    Imprex s{"", "", "old"};
+    Imprex record{"", "", "old"};
     const std::optional<std::string_view> want =
         internal::ScanForVersion(content);
-    EXPECT_EQ(ParseChangelog(s, Write("binary", content)),
+    EXPECT_EQ(ParseChangelog(record, Write("binary", content)),
               want ? Error() : kNoVersion)
         << "seed " << seed;
-    EXPECT_EQ(s.ChangelogVersion, want.value_or("")) << "seed " << seed;
+    EXPECT_EQ(record.ChangelogVersion, want.value_or("")) << "seed " << seed;
   }
 }
 

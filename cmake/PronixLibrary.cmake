@@ -1,9 +1,11 @@
-# pronix_add_library(<name> EXPORT <exported name> [HEADER <public header>]
+# pronix_add_library(<name> EXPORT <exported name>
+#                    [HEADER <public header> [<internal headers>...]]
 #                    SOURCES <files...>)
 #
 # One of pronix's libraries: the target <name> with the alias
 # pronix::<exported name>, under which the CMake package exports it too;
-# its public header, from include/pronix/, installed with it; the units'
+# its public header and the internal ones that it includes, paths under
+# include/pronix/, installed with it; the units'
 # own headers reachable only from inside the tree; C++20 for it and its
 # users; static, or shared with PRONIX_SHARED_LIBS, and then with a
 # version and a soname that changes when the interface may, which before
@@ -29,7 +31,7 @@ else()
 endif()
 
 function(pronix_add_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT;HEADER" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EXPORT" "HEADER;SOURCES")
   add_library(${name} ${PRONIX_LIBRARY_TYPE} ${ARG_SOURCES})
   add_library(pronix::${ARG_EXPORT} ALIAS ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${ARG_EXPORT}
@@ -44,9 +46,9 @@ function(pronix_add_library name)
       VISIBILITY_INLINES_HIDDEN ON)
   endif()
   if(ARG_HEADER)
+    list(TRANSFORM ARG_HEADER PREPEND ${PROJECT_SOURCE_DIR}/include/pronix/)
     target_sources(${name} PUBLIC FILE_SET HEADERS
-      BASE_DIRS ${PROJECT_SOURCE_DIR}/include
-      FILES ${PROJECT_SOURCE_DIR}/include/pronix/${ARG_HEADER})
+      BASE_DIRS ${PROJECT_SOURCE_DIR}/include FILES ${ARG_HEADER})
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_features(${name} PUBLIC cxx_std_20)

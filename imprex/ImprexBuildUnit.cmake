@@ -111,6 +111,19 @@ function(imprex_add_build_unit)
     add_dependencies(${target}_build_imprex "${generator_target}")
   endif()
 
+  # The unit's record is a static object, whose destructor 32-bit Arm
+  # compilers register through __aeabi_atexit: libstdc++ exports it, but
+  # Debian 12's libstdc++6 symbols file does not name it, so dpkg-shlibdeps
+  # would find it "in none of the libraries" for the program. atexit, from
+  # libc_nonshared, registers it with __cxa_atexit and the object's
+  # __dso_handle as __aeabi_atexit does. The unit has no thread_local
+  # object, whose destructor this would not leave as it was.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4
+      AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_source_files_properties("${out}" TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS -fno-use-cxa-atexit)
+  endif()
+
   if(type STREQUAL "EXECUTABLE")
     target_sources(${target} PRIVATE "${out}")
     add_dependencies(${target} ${target}_build_imprex)

@@ -1,8 +1,13 @@
 // The word generator's table, shared by its units and their tests.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace pronix::internal {
@@ -22,7 +27,20 @@ std::span<const std::string_view> LetterRun(std::int64_t letters,
 
 // LetterRun of `size` letters, vowel first or consonant first by one coin
 // toss from the process-wide source.
-std::span<const std::string_view> prefixAlfabets(std::int64_t size);
+std::span<const std::string_view> NewLetterRun(std::int64_t size);
+
+// A count of things to be held in memory, as a Size (std::size_t unless a
+// test asks for another): throws std::length_error, as a container asked
+// for more than it can hold does, when the count is past what Size holds,
+// as a 64-bit count can be on a 32-bit processor.
+template <std::unsigned_integral Size = std::size_t>
+Size CheckedSize(std::uint64_t count) {
+  if (count > std::numeric_limits<Size>::max()) {
+    throw std::length_error("pronix: a count of " + std::to_string(count) +
+                            " is past what memory can hold");
+  }
+  return static_cast<Size>(count);
+}
 
 // The whole alphabet table, for tests to check that it never changes.
 std::span<const std::string_view> Order();

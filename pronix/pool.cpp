@@ -66,7 +66,7 @@ class Pool {
     WriteRun(i / digit_words_, word);
     std::uint64_t number = i % digit_words_;
     for (std::size_t at = word.size(); at > letters(); --at) {
-      word[at - 1] = internal::kDigits[number % 10];
+      word[at - 1] = internal::kDigits[static_cast<std::size_t>(number % 10)];
       number /= 10;
     }
     return word;
@@ -78,7 +78,8 @@ class Pool {
     std::string word(letters() + digits_, '\0');
     WriteRun(r, word);
     for (std::size_t at = letters(); at < word.size(); ++at) {
-      word[at] = internal::kDigits[draw(internal::kDigits.size())];
+      word[at] = internal::kDigits[static_cast<std::size_t>(
+          draw(internal::kDigits.size()))];
     }
     return word;
   }
@@ -92,7 +93,7 @@ class Pool {
     }
     for (std::size_t at = run.size(); at > 0; --at) {
       const std::string_view alfabet = run[at - 1];
-      word[at - 1] = alfabet[r % alfabet.size()];
+      word[at - 1] = alfabet[static_cast<std::size_t>(r % alfabet.size())];
       r /= alfabet.size();
     }
   }
@@ -119,7 +120,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 void Shuffled(const Pool& pool, std::uint64_t n, internal::Drawer draw,
               std::vector<std::string>& words) {
   if (pool.size() / 2 <= n) {
-    std::vector<std::uint64_t> places(static_cast<std::size_t>(pool.size()));
+    std::vector<std::uint64_t> places(internal::CheckedSize(pool.size()));
     std::iota(places.begin(), places.end(), std::uint64_t{0});
     for (std::size_t i = 0; i < n; ++i) {
       const auto j = static_cast<std::size_t>(i + draw(pool.size() - i));

@@ -39,13 +39,25 @@ std::span<const std::string_view> prefixAlfabets(std::int64_t size,
   return internal::LetterRun(size, vowel_first);
 }
 
+// One character drawn from a non-empty alphabet.
+char drawFrom(std::string_view alfabet, internal::Drawer draw) {
+  // The draw is below the alphabet's size, and so a size_t.
+  return alfabet[static_cast<std::size_t>(draw(alfabet.size()))];
+}
+
 std::string drawWord(std::span<const std::string_view> alfabets,
                      internal::Drawer draw) {
   std::string word(alfabets.size(), '\0');
   for (std::size_t i = 0; i < alfabets.size(); ++i) {
-    word[i] = alfabets[i][draw(alfabets[i].size())];
+    word[i] = drawFrom(alfabets[i], draw);
   }
   return word;
+}
+
+// The number of digits of a word, which a negative count leaves out.
+std::size_t digitCount(std::int64_t digits) {
+  return digits > 0 ? internal::CheckedSize(static_cast<std::uint64_t>(digits))
+                    : 0;
 }
 
 // Seeds the random source from the real-time clock before main runs, and
@@ -71,7 +83,7 @@ std::span<const std::string_view> LetterRun(std::int64_t letters,
                                   static_cast<std::size_t>(size));
 }
 
-std::span<const std::string_view> prefixAlfabets(std::int64_t size) {
+std::span<const std::string_view> NewLetterRun(std::int64_t size) {
   DrawFunction draw = CurrentDraw();
   return pronix::prefixAlfabets(size, Drawer(draw));
 }
@@ -79,18 +91,22 @@ std::span<const std::string_view> prefixAlfabets(std::int64_t size) {
 std::span<const std::string_view> Order() { return order; }
 
 std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw) {
-  const std::span<const std::string_view> alfabets =
+  const std::span<const std::string_view> run =
       pronix::prefixAlfabets(letters, draw);
-  // The table is never extended in place: the word gets a list of its own,
-  // a copy of the letter run followed by the digit alphabets. A count past
-  // what a vector can hold throws length_error before anything is drawn.
-  const std::size_t digit_count =
-      digits > 0 ? static_cast<std::size_t>(digits) : 0;
-  std::vector<std::string_view> alf;
-  alf.reserve(alfabets.size() + digit_count);
-  alf.assign(alfabets.begin(), alfabets.end());
-  alf.insert(alf.end(), digit_count, kDigits);
-  return drawWord(alf, draw);
+  // The word is drawn in place: its digits need no alphabet of their own.
+  // A count past what a string can hold throws length_error before
+  // anything but the coin is drawn.
+  const std::size_t digit_count = digitCount(digits);
+  std::string word;
+  if (digit_count > word.max_size() - run.size()) {
+    throw std::length_error("pronix: a word of too many digits");
+  }
+  word.resize(run.size() + digit_count);
+  for (std::size_t i = 0; i < run.size(); ++i) word[i] = drawFrom(run[i], draw);
+  for (std::size_t i = run.size(); i < word.size(); ++i) {
+    word[i] = drawFrom(kDigits, draw);
+  }
+  return word;
 }
 
 }  // namespace internal
@@ -107,8 +123,23 @@ std::string NewWord(std::span<const std::string_view> alfabets) {
 }
 
 std::string New() {
-  internal::DrawFunction draw = internal::CurrentDraw();
-  return internal::MakeWord(PrefixLength, DigitLength, internal::Drawer(draw));
+  internal::DrawFunction function = internal::CurrentDraw();
+  const internal::Drawer draw(function);
+  const std::span<const std::string_view> alfabets =
+      prefixAlfabets(PrefixLength, draw);
+  // The table is never extended in place: the word gets a list of its own,
+  // a copy of the letter run followed by the digit alphabets, made as Word
+  // makes the same word from the same draws. A count past what a vector
+  // can hold throws length_error before anything but the coin is drawn.
+  const std::size_t digit_count = digitCount(DigitLength);
+  std::vector<std::string_view> alf;
+  if (digit_count > alf.max_size() - alfabets.size()) {
+    throw std::length_error("pronix: a word of too many digits");
+  }
+  alf.reserve(alfabets.size() + digit_count);
+  alf.assign(alfabets.begin(), alfabets.end());
+  alf.insert(alf.end(), digit_count, internal::kDigits);
+  return drawWord(alf, draw);
 }
 
 double EntropyBits(Shape shape) {

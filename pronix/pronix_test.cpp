@@ -1,21 +1,27 @@
 #include "pronix/pronix.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pronix/internal.hpp"
 #include "pronix/random_source.hpp"
 #include "testing/chi_square.hpp"
 #include "testing/expect.hpp"
+#include "testing/process.hpp"
 
 namespace pronix {
 namespace {
@@ -200,6 +206,68 @@ TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   }
 }
 
+// A count of digits, letters or words becomes a size only where it fits:
+// past what the size holds it throws, as a container asked for too much
+// does, and is never cut to its low bits. The 32-bit case runs on every
+// processor; std::size_t is that one on a 32-bit processor.
+TEST(CheckedSize, ThrowsPastWhatTheSizeHolds) {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t counts[] = {0,
+                                  1,
+                                  0xffff'ffff,
+                                  std::uint64_t{1} << 32,
+                                  (std::uint64_t{1} << 32) + 2,
+                                  std::numeric_limits<std::size_t>::max(),
+                                  kAll - 1,
+                                  kAll};
+  for (const std::uint64_t count : counts) {
+    if (count <= 0xffff'ffff) {
+      EXPECT_EQ(internal::CheckedSize<std::uint32_t>(count), count);
+    } else {
+      EXPECT_THROW(internal::CheckedSize<std::uint32_t>(count),
+                   std::length_error)
+          << count;
+    }
+    if (count <= std::numeric_limits<std::size_t>::max()) {
+      EXPECT_EQ(internal::CheckedSize(count), count);
+    } else {
+      EXPECT_THROW(internal::CheckedSize(count), std::length_error) << count;
+    }
+  }
+}
+
+// A word takes about its own size in memory, not a copy of an alphabet a
+// digit: the peak resident memory of a child that makes a word of 8 Mi
+// digits grows by about 8 MiB (by an eighth more under AddressSanitizer,
+// whose shadow memory the word's pages take too), where 16 bytes a digit
+// would take 128 MiB.
+TEST(Word, TakesAboutItsOwnSizeInMemory) {
+  constexpr std::size_t kDigitCount = std::size_t{8} << 20;
+  harness::Process child(
+      [] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const std::string word =
+            Word(Shape{3, static_cast<int>(kDigitCount)}, std::mt19937_64(27));
+        getrusage(RUSAGE_SELF, &after);
+        if (word.size() != 3 + kDigitCount) return 1;
+        // ru_maxrss counts KiB.
+        const std::string grown = std::to_string(
+            static_cast<long long>(after.ru_maxrss - before.ru_maxrss) * 1024);
+        return write(STDOUT_FILENO, grown.data(), grown.size()) ==
+                       static_cast<ssize_t>(grown.size())
+                   ? 0
+                   : 1;
+      },
+      std::chrono::seconds(60));
+  const harness::Result result = child.Wait();
+  ASSERT_EQ(result.status, 0) << result.err;
+  const long long grown = std::stoll(result.out);
+  // The word's own pages are seen, so the measure is a real one.
+  EXPECT_GT(grown, static_cast<long long>(kDigitCount / 2));
+  EXPECT_LT(grown, static_cast<long long>(kDigitCount * 2));
+}
+
 TEST_F(GeneratorTest, LongWordsAreMade) {
   DigitLength = 1'000'000;
   ExpectWellFormed(New(), 3, 1'000'000);
@@ -380,9 +448,9 @@ TEST(Draw, TakesTheOutputsTheHeaderStates) {
   Counted<std::mt19937_64> wide{std::mt19937_64(9)};
   Counted<std::mt19937> narrow{std::mt19937(9)};
   Counted<std::minstd_rand> small{std::minstd_rand(9)};
-  const std::uint64_t bounds[] = {1, 2, 5, 10, 18, 19};
+  const std::uint64_t word_bounds[] = {1, 2, 5, 10, 18, 19};
   for (int i = 0; i < 1000; ++i) {
-    for (const std::uint64_t n : bounds) {
+    for (const std::uint64_t n : word_bounds) {
       internal::Uniform(n, wide);
       internal::Uniform(n, narrow);
       internal::Uniform(n, small);
@@ -406,6 +474,74 @@ TEST(Draw, PutsTheFirstOutputInTheHighestBits) {
   std::mt19937 copy = engine;
   const std::uint64_t first = copy();
   EXPECT_EQ(internal::Uniform(std::uint64_t{1} << 32, engine), first);
+}
+
+// The 128-bit product, by the compiler's type and by the portable form that
+// 32-bit processors use: a table of edges (every carry between the 32-bit
+// halves), then, where there is a 128-bit type to hold them to, random
+// pairs and pairs of every pattern at the halves' edges.
+TEST(Multiply, GivesTheWhole128BitProduct) {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t a, b;
+    internal::Product product;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0}},
+      {1, 1, {0, 1}},
+      {kAll, 0, {0, 0}},
+      {kAll, 1, {0, kAll}},
+      {kAll, 2, {1, kAll - 1}},
+      {kAll, 10, {9, kAll - 9}},
+      {kAll, kAll, {kAll - 1, 1}},
+      {std::uint64_t{1} << 32, std::uint64_t{1} << 32, {1, 0}},
+      {std::uint64_t{1} << 63, 2, {1, 0}},
+      {0xffff'ffff, 0xffff'ffff, {0, 0xffff'fffe'0000'0001}},
+      {0x1'ffff'ffff, 0x1'ffff'ffff, {3, 0xffff'fffc'0000'0001}},
+      {0xffff'ffff'0000'0000,
+       0xffff'ffff'0000'0000,
+       {0xffff'fffe'0000'0001, 0}},
+      {0xffff'ffff'0000'0000, 0xffff'ffff, {0xffff'fffe, 0x1'0000'0000}},
+      {0x0123'4567'89ab'cdef,
+       0xfedc'ba98'7654'3210,
+       {0x0121'fa00'ad77'd742, 0x2236'd88f'e561'8cf0}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [name, multiply] :
+         {std::pair{"portable", &internal::MultiplyPortable},
+          std::pair{"wide", &internal::MultiplyWide}}) {
+      const internal::Product got = multiply(c.a, c.b);
+      EXPECT_EQ(got.high, c.product.high) << name << " " << c.a << " * " << c.b;
+      EXPECT_EQ(got.low, c.product.low) << name << " " << c.a << " * " << c.b;
+    }
+  }
+#ifdef __SIZEOF_INT128__
+  __extension__ using Wide = unsigned __int128;
+  auto expect_agrees = [](std::uint64_t a, std::uint64_t b) {
+    const Wide wide = static_cast<Wide>(a) * b;
+    const internal::Product got = internal::MultiplyPortable(a, b);
+    ASSERT_EQ(got.high, static_cast<std::uint64_t>(wide >> 64))
+        << a << " * " << b;
+    ASSERT_EQ(got.low, static_cast<std::uint64_t>(wide)) << a << " * " << b;
+  };
+  std::vector<std::uint64_t> edges;
+  for (const int shift : {0, 31, 32, 33, 63}) {
+    for (const std::uint64_t v : {std::uint64_t{1}, std::uint64_t{3}}) {
+      const std::uint64_t bit = v << shift;
+      edges.insert(edges.end(), {bit, bit - 1, bit + 1, ~bit});
+    }
+  }
+  for (const std::uint64_t a : edges) {
+    for (const std::uint64_t b : edges) expect_agrees(a, b);
+  }
+  std::mt19937_64 engine(26);
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::uint64_t a = engine();
+    // Narrow factors too, as the draws' bounds are.
+    const std::uint64_t b = engine() >> (i % 64);
+    expect_agrees(a, b);
+  }
+#endif
 }
 
 // Seeded words as every standard library makes them: the draw is pronix's
@@ -450,7 +586,8 @@ TEST(Word, DrawsEachCharacterUniformly) {
   for (int vf = 0; vf < 2; ++vf) {
     for (int p = 0; p < 8; ++p) {
       const std::string_view alphabet =
-          p >= 6 ? internal::kDigits : internal::LetterRun(6, vf)[p];
+          p >= 6 ? internal::kDigits
+                 : internal::LetterRun(6, vf)[static_cast<std::size_t>(p)];
       std::vector<long> cells;
       for (const char c : alphabet) {
         cells.push_back(counts[vf][p][static_cast<unsigned char>(c)]);
@@ -495,7 +632,7 @@ TEST(AlphabetTable, HoldsTheSevenEntries) {
 TEST(AlphabetTable, LetterRunIsAViewOfTheTable) {
   const auto table = internal::Order();
   for (int i = 0; i < 20; ++i) {
-    const auto run = internal::prefixAlfabets(6);
+    const auto run = internal::NewLetterRun(6);
     ASSERT_EQ(run.size(), 6u);
     EXPECT_TRUE(run.data() == table.data() || run.data() == table.data() + 1);
   }

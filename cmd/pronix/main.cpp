@@ -1,6 +1,7 @@
 // pronix: writes a short random word that is easy to say, to standard
 // error; with -r a new one every 300 ms until a signal ends the process.
 #include <signal.h>
+#include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@
 #include "pronix/flag.hpp"
 #include "pronix/imprex.hpp"
 #include "pronix/pronix.hpp"
+
+// The build gives every processor 64-bit file offsets and times.
+static_assert(sizeof(off_t) == 8 && sizeof(time_t) == 8);
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -95,8 +97,13 @@ TEST(Command, LongWordsAreWrittenWhole) {
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
 }
 
-// Past what the machine can hold, with the letters or without.
+// Past what the machine can hold, with the letters or without. Counts past
+// 32 bits fail as a whole on a 32-bit processor, never cut to their low
+// bits (2^32 + 2 would make "nyn09"); on a 64-bit one they fail in the
+// allocator, which an address-space limit keeps from succeeding on a
+// machine of much memory.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
+  constexpr bool k64Bit = sizeof(std::size_t) == 8;
   struct Case {
     std::vector<std::string> args;
     std::string digits;
@@ -105,10 +112,17 @@ TEST(Command, WordTooLargeForMemoryIsAnError) {
       {{"-d", "9223372036854775807"}, "9223372036854775807", false},
       {{"-p", "0", "-d", "0x7fffffffffffffff"}, "9223372036854775807", false},
       {{"-d", "1125899906842624", "-r"}, "1125899906842624", true},
+      {{"-d", "4294967296"}, "4294967296", k64Bit},
+      {{"-p", "3", "-d", "4294967298"}, "4294967298", k64Bit},
   };
+  constexpr rlim_t kAddressSpace = rlim_t{8} << 30;
   for (const Case& c : cases) {
     if (c.allocates && !harness::kHugeAllocationsThrow) continue;
-    const Result r = RunCommand(c.args);
+    harness::Command command = Pronix(c.args);
+    if (c.allocates) {
+      command.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
+    }
+    const Result r = harness::Run(command);
     EXPECT_EQ(r.err, "pronix: cannot make a word of " + c.digits +
                          " digits: not enough memory\n")
         << testing::PrintToString(c.args);

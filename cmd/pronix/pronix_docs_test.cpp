@@ -224,8 +224,8 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManualPage,
                          testing::Values("pronix.1", "imprex-gen.1"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& page) {
+                           std::string name = page.param;
                            std::replace_if(
                                name.begin(), name.end(),
                                [](unsigned char c) { return !std::isalnum(c); },
@@ -280,8 +280,8 @@ TEST_P(CompletionFile, ParsesInItsShell) {
 
 INSTANTIATE_TEST_SUITE_P(Shells, CompletionFile,
                          testing::ValuesIn(kCompletions),
-                         [](const testing::TestParamInfo<Completion>& info) {
-                           return std::string(info.param.shell);
+                         [](const testing::TestParamInfo<Completion>& file) {
+                           return std::string(file.param.shell);
                          });
 
 // What bash offers after the given line, one candidate per line, when it

@@ -19,7 +19,6 @@
 #include "pronix/export.hpp"
 #if __cplusplus >= 202002L
 
-#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "pronix/base.hpp"
+#include "pronix/internal/words.hpp"
 
 namespace pronix {
 
@@ -254,81 +254,6 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 // UniqueWords draws every word of the pool alike, log2(PoolSize) bits for
 // its first word.
 PRONIX_API double EntropyBits(Shape shape);
-
-namespace internal {
-
-// The engine's outputs as one uniform 64-bit value, as Word describes.
-template <typename G>
-[[gnu::visibility("hidden")]] std::uint64_t Bits64(G& engine) {
-  using R = typename G::result_type;
-  static_assert(sizeof(R) <= sizeof(std::uint64_t),
-                "pronix draws from engines of at most 64-bit results");
-  constexpr std::uint64_t span = static_cast<std::uint64_t>(G::max()) -
-                                 static_cast<std::uint64_t>(G::min());
-  if constexpr (span == std::numeric_limits<std::uint64_t>::max()) {
-    return static_cast<std::uint64_t>(engine()) -
-           static_cast<std::uint64_t>(G::min());
-  } else {
-    constexpr int bits = std::bit_width(span + 1) - 1;
-    constexpr bool whole = std::has_single_bit(span + 1);
-    std::uint64_t x = 0;
-    for (int have = 0; have < 64; have += bits) {
-      std::uint64_t out;
-      do {
-        out = static_cast<std::uint64_t>(engine()) -
-              static_cast<std::uint64_t>(G::min());
-      } while (!whole && (out >> bits) != 0);
-      x = (x << bits) | out;
-    }
-    return x;
-  }
-}
-
-// A uniform draw over 0 to n - 1 from engine, as Word describes; n >= 1.
-template <typename G>
-[[gnu::visibility("hidden")]] std::uint64_t Uniform(std::uint64_t n,
-                                                    G& engine) {
-  __extension__ using Wide = unsigned __int128;
-  Wide product = static_cast<Wide>(Bits64(engine)) * n;
-  auto low = static_cast<std::uint64_t>(product);
-  if (low < n) {
-    const std::uint64_t rejected = -n % n;  // 2^64 mod n
-    while (low < rejected) {
-      product = static_cast<Wide>(Bits64(engine)) * n;
-      low = static_cast<std::uint64_t>(product);
-    }
-  }
-  return static_cast<std::uint64_t>(product >> 64);
-}
-
-// A borrowed callable that returns a uniform draw over 0 to n - 1. Made
-// in the caller's code, as Word is, and hidden there too.
-class Drawer {
- public:
-  template <typename F>
-  [[gnu::visibility("hidden")]] explicit Drawer(F& f)
-      : f_(&f), call_([](void* g, std::uint64_t n) -> std::uint64_t {
-          return (*static_cast<F*>(g))(n);
-        }) {}
-  [[gnu::visibility("hidden")]] std::uint64_t operator()(
-      std::uint64_t n) const {
-    return call_(f_, n);
-  }
-
- private:
-  void* f_;
-  std::uint64_t (*call_)(void*, std::uint64_t);
-};
-
-// The one word maker behind New and Word.
-PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits,
-                                Drawer draw);
-
-// The batch maker behind UniqueWords.
-[[nodiscard]] PRONIX_API base::Error MakeUniqueWords(
-    Shape shape, std::uint64_t n, Drawer draw, std::vector<std::string>* words);
-
-}  // namespace internal
 
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>

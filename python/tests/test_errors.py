@@ -104,15 +104,17 @@ def test_more_words_than_a_list_holds(n):
 
 # Run in a process of its own whose address space is limited, so that the
 # allocations fail at once rather than after filling the machine's memory.
+# A word takes about its own size, so words of 2 * 10**9 digits are past the
+# limit.
 LIMITED = textwrap.dedent(
     """
     import resource, sys
     import pronix
     limit = 1 << 30
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    for call in (lambda: pronix.word(0, 10**9),
-                 lambda: pronix.words(1, 3, 10**9),
-                 lambda: pronix.words(1, 3, 10**9, seed=1),
+    for call in (lambda: pronix.word(0, 2 * 10**9),
+                 lambda: pronix.words(1, 3, 2 * 10**9),
+                 lambda: pronix.words(1, 3, 2 * 10**9, seed=1),
                  lambda: pronix.words(10**9),
                  lambda: pronix.words(10**9, seed=1)):
         try:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release build as the release preset makes it, here configured with
-# the library folder given absolute: the command static-pie with full RELRO
-# and BIND_NOW, every unit compiled with the hardening flags the build
+# the library folder given absolute: the command linked as the build says
+# it chose (static-pie on x86-64 and 64-bit Arm) with full RELRO and BIND_NOW, every unit compiled with the hardening flags the build
 # names; `DESTDIR=D cmake --install` puts every file under D, the
 # pkg-config files in D's library folder, not the prefix twice over; an
 # install to another prefix than the one the pkg-config files name is
@@ -20,14 +20,35 @@ cmake -S "$src" --preset release -B "$build" "-DCMAKE_INSTALL_PREFIX=$prefix" \
   fail "configure: $(cat "$work/configure.log")"
 cmake --build "$build" >"$work/build.log" 2>&1 || fail "build: $(tail -n 40 "$work/build.log")"
 
-# static-pie: position-independent (DYN, the PIE flag) without the dynamic
-# loader; relocations resolved at start and made read-only.
+# The command as the build says it linked it (hardening.txt): static-pie,
+# without the dynamic loader, where the toolchain has it, as on x86-64 and
+# 64-bit Arm; a dynamically linked PIE elsewhere. Either way
+# position-independent (DYN, the PIE flag), with relocations resolved at
+# start and made read-only, and packed relative relocations where the
+# build says the linker makes them.
 command=$build/cmd/pronix/pronix
 header=$(readelf -hW "$command")
 programs=$(readelf -lW "$command")
 dynamic=$(readelf -dW "$command")
+link=$(sed -n 's/^command: //p' "$build/hardening.txt")
+relr=$(sed -n 's/^packed-relocations: //p' "$build/hardening.txt")
+case $(uname -m) in
+  x86_64 | aarch64)
+    [[ $link == static-pie && $relr == ON ]] ||
+      fail "the build links the command '$link' with packed relocations '$relr' on $(uname -m), not static-pie with them"
+    ;;
+esac
 grep -qE 'Type: +DYN' <<<"$header" || fail "the command is not position-independent: $(grep Type: <<<"$header")"
-! grep -q INTERP <<<"$programs" || fail "the command needs the dynamic loader"
+case $link in
+  static-pie) ! grep -q INTERP <<<"$programs" || fail "the command needs the dynamic loader" ;;
+  pie) grep -q INTERP <<<"$programs" || fail "the dynamically linked command names no loader" ;;
+  *) fail "$build/hardening.txt names the command's link '$link'" ;;
+esac
+case $relr in
+  ON) grep -q '(RELR)' <<<"$dynamic" || fail "the command has no packed relocations: $dynamic" ;;
+  OFF) ! grep -q '(RELR)' <<<"$dynamic" || fail "the command has packed relocations the build did not ask for" ;;
+  *) fail "$build/hardening.txt names packed relocations '$relr'" ;;
+esac
 grep -q GNU_RELRO <<<"$programs" || fail "the command has no RELRO"
 grep -qE '\(FLAGS_1\) .*\bPIE\b' <<<"$dynamic" || fail "the command is not marked PIE: $dynamic"
 grep -qE '\(FLAGS(_1)?\) .*(BIND_NOW|\bNOW\b)' <<<"$dynamic" || fail "the command has no BIND_NOW: $dynamic"
