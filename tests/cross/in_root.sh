@@ -46,12 +46,14 @@ version=$(cmake -DCHANGELOG=/src/CHANGELOG.md -P /src/cmake/ChangelogVersion.cma
 
 # The tree with its tests, configured and built for ARCH: optimised, as
 # qemu runs the tests' millions of draws many times slower than the
-# machine would, and with the command of a release build.
+# machine would, and with the command of a release build. The root holds
+# what the libraries' tests need, not every tool of the other tests, which
+# are left out here.
 build=/build/$arch
 mkdir -p /build
 step "configure for $arch" /build/configure.log env PKG_CONFIG_LIBDIR="$arch_pc" \
   cmake -S /src -B "$build" -G Ninja "${toolchain[@]}" "${emulator[@]}" \
-  -DCMAKE_BUILD_TYPE=Release -DPRONIX_TESTS=ON
+  -DCMAKE_BUILD_TYPE=Release -DPRONIX_TESTS=ON -DPRONIX_REQUIRE_TOOLS=OFF
 step "build for $arch" /build/build.log cmake --build "$build"
 command=$build/cmd/pronix/pronix
 [ "$(machine "$command")" = "$machine" ] || fail "$command is for $(machine "$command")"

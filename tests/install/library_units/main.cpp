@@ -12,10 +12,8 @@ static int CoreValue() { return 42; }
 
 int main() {
   std::printf("%d ", CoreValue());
-  std::fflush(stdout);
   imprex::Print();
   std::printf(" ");
-  std::fflush(stdout);
   imprex::PrintDetails();
   std::printf("\n");
   return 0;
