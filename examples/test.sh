@@ -25,7 +25,8 @@
 # included.
 #
 # Usage: examples/test.sh STATIC_BUILD WORK_DIR ROUTE
-# STATIC_BUILD: a build tree of pronix with static libraries; ROUTE: one of
+# STATIC_BUILD: a build tree of pronix with static libraries (empty for the
+# route system, which builds against the system's package); ROUTE: one of
 # static, shared, subdirectory, fetch, export, plain, meson and system. Each
 # route is a test of its own (examples.ROUTE, labelled examples; system,
 # which needs pronix's package installed in the system, is labelled system
@@ -33,7 +34,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/testing/script.sh"
-static_build=$(cd "$1" && pwd)
+static_build=${1:+$(cd "$1" && pwd)}
 work=$(fresh_dir "$2")
 route=$3
 hello_src="$root/examples/hello"
@@ -70,7 +71,10 @@ esac
 want() { [[ $1 == "$route" ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
-pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
+if [[ $route != system ]]; then
+  [[ -n $static_build ]] || fail "the route $route needs a build tree of pronix"
+  pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
+fi
 revision='[0-9a-f]{7}'
 # A word of the default shape, and the letters of a longer one (six letters,
 # one digit) from the same pattern: the first consonant, a vowel, a later
