@@ -11,8 +11,11 @@ arch=$1
 . /src/testing/script.sh
 . /src/tests/cross/architectures.sh
 architecture "$arch"
-gnu_type=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE)
-multiarch=$(dpkg-architecture -a "$arch" -q DEB_HOST_MULTIARCH)
+# dpkg-architecture warns that the C compiler, the build machine's, is not
+# ARCH's, which is true and no fault.
+gnu_type=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null) ||
+  fail "dpkg-architecture knows no $arch"
+multiarch=$(dpkg-architecture -a "$arch" -q DEB_HOST_MULTIARCH 2>/dev/null)
 # The build profiles of the package build: no tests (they need a debug
 # build), no Python module (no Python of ARCH in the root).
 profiles=cross,nocheck,nopython
@@ -62,8 +65,7 @@ step "the $arch command${qemu:+ under $qemu}" /build/command.log \
   env PRONIX="$qemu $command" PRONIX_VERSION="$version" sh /src/debian/tests/command
 sed 's/^/  /' /build/command.log
 # Every shape and every error, as the build machine's command gave them.
-# shellcheck disable=SC2086  # no emulator is no word
-/src/tests/cross/run_cases.sh /build/cases $qemu "$command"
+/src/tests/cross/run_cases.sh /build/cases "$command" "$qemu"
 /src/tests/cross/compare_cases.sh /src /native /build/cases
 # Seeded words, byte for byte.
 seeded=$build/tests/libcxx/pronix_seeded_words
@@ -98,7 +100,7 @@ fi
 # The packages debian/control names for ARCH and these profiles; the
 # programs' debug symbols in one each.
 mapfile -t packages < <(cd $pkg && DEB_BUILD_PROFILES=${profiles//,/ } \
-  dpkg-architecture -a "$arch" -c dh_listpackages)
+  dpkg-architecture -a "$arch" -c dh_listpackages 2>/dev/null)
 [ ${#packages[@]} -gt 0 ] || fail "dh_listpackages names no package"
 for p in "${packages[@]}" pronix-dbgsym imprex-gen-dbgsym; do
   deb=/pkg/${p}_${version}_$arch.deb

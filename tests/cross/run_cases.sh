@@ -3,12 +3,16 @@
 # the errors, keeping each run's arguments, standard output, standard error
 # and status in OUT_DIR as N.args, N.out, N.err and N.status; the cross test
 # runs it on the build machine's command and on the foreign one and
-# compares (compare_cases.sh).
-# Usage: run_cases.sh OUT_DIR COMMAND...   (COMMAND: the emulator and program)
+# compares (compare_cases.sh). The command runs from its folder as
+# ./NAME, so that the usage text, which names the program as started, is
+# the same for both.
+# Usage: run_cases.sh OUT_DIR PROGRAM [EMULATOR]
 set -euo pipefail
-out=$1
-shift
-mkdir -p "$out"
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+program=$2
+emulator=(${3:+"$3"})
+cd "$(dirname "$program")"
 cases=()
 for p in 0 1 2 3 4 5 6 7; do
   for d in 0 1 2 7; do cases+=("-p $p -d $d"); done
@@ -20,6 +24,7 @@ for c in "${cases[@]}"; do
   read -ra args <<<"$c"
   printf '%s\n' "$c" >"$out/$n.args"
   status=0
-  timeout 60 "$@" "${args[@]}" </dev/null >"$out/$n.out" 2>"$out/$n.err" || status=$?
+  timeout 60 "${emulator[@]}" "./$(basename "$program")" "${args[@]}" </dev/null \
+    >"$out/$n.out" 2>"$out/$n.err" || status=$?
   echo "$status" >"$out/$n.status"
 done
