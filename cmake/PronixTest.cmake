@@ -59,8 +59,8 @@ endfunction()
 # pronix_find_tool(<var> <program> FOR <what needs it>)
 # Finds a program that a test needs, in <var>. With PRONIX_REQUIRE_TOOLS
 # (on under CI=true), its absence stops the configure with one line;
-# elsewhere <var> is false, the caller leaves the tests out and the
-# configure says so.
+# elsewhere <var> is false, the caller leaves the tests out or lets them
+# skip, and the configure says so.
 function(pronix_find_tool var program)
   cmake_parse_arguments(ARG "" "FOR" "" ${ARGN})
   find_program(${var} ${program})
@@ -70,5 +70,5 @@ function(pronix_find_tool var program)
   if(PRONIX_REQUIRE_TOOLS)
     message(FATAL_ERROR "${program} not found, which ${ARG_FOR} needs (tools/install-deps installs it)")
   endif()
-  message(STATUS "${program} not found: ${ARG_FOR} left out")
+  message(STATUS "${program} not found: ${ARG_FOR} will not run")
 endfunction()
