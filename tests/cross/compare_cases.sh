@@ -22,7 +22,7 @@ shape() {
   done
   local letters="($cons|$vow)"
   ((n > 0)) || letters=
-  echo "^$letters[0-9]{$2}\$"
+  echo "^${letters}[0-9]{$2}\$"
 }
 # bytes FILE: FILE's contents, trailing line breaks and all.
 bytes() { cat "$1"; echo x; }

@@ -59,7 +59,7 @@ step "configure for $arch" /build/configure.log env PKG_CONFIG_LIBDIR="$arch_pc"
   -DCMAKE_BUILD_TYPE=Release -DPRONIX_TESTS=ON -DPRONIX_REQUIRE_TOOLS=OFF
 step "build for $arch" /build/build.log cmake --build "$build"
 command=$build/cmd/pronix/pronix
-[ "$(machine "$command")" = "$machine" ] || fail "$command is for $(machine "$command")"
+[ "$(machine "$command")" = "$elf_machine" ] || fail "$command is for $(machine "$command")"
 # Run without the package: its version is the tree's.
 step "the $arch command${qemu:+ under $qemu}" /build/command.log \
   env PRONIX="$qemu $command" PRONIX_VERSION="$version" sh /src/debian/tests/command
@@ -113,7 +113,7 @@ done
 mkdir -p /pkg/root
 for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${version}_$arch.deb" /pkg/root; done
 for f in usr/bin/pronix usr/libexec/pronix/imprex-gen; do
-  [ "$(machine "/pkg/root/$f")" = "$machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
+  [ "$(machine "/pkg/root/$f")" = "$elf_machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
 done
 # The link the package build chose for the command, asked of its build:
 # without the dynamic loader where it linked the command static
