@@ -43,17 +43,35 @@ function(pronix_add_test name)
     list(JOIN named ":" filter)
     set(rest TEST_FILTER "-${filter}")
   endif()
-  set(labelled)
-  if(ARG_LABELS)
-    set(labelled PROPERTIES LABELS "${ARG_LABELS}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 ${rest} ${labelled})
+  _pronix_discover(${name} 0 "${ARG_LABELS}" ${rest})
+  set(index 0)
   foreach(group IN LISTS groups)
+    math(EXPR index "${index} + 1")
     string(REPLACE "+" ";" labels "${group}")
     list(JOIN "tests_of_${group}" ":" filter)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_FILTER "${filter}"
-      PROPERTIES LABELS "${labels};${ARG_LABELS}")
+    _pronix_discover(${name} ${index} "${labels};${ARG_LABELS}" TEST_FILTER "${filter}")
   endforeach()
+endfunction()
+
+# _pronix_discover(<target> <index> <labels> <options...>): the tests that
+# GoogleTest's discovery finds in <target> with <options>, labelled
+# <labels>. Discovery in CMake 3.25 passes its PROPERTIES on as a flat
+# list, which splits a list of labels, so a file that CTest includes after
+# the discovered tests sets them.
+function(_pronix_discover target index labels)
+  set(tests ${target}_${index}_TESTS)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30 TEST_LIST ${tests} ${ARGN})
+  if(NOT labels)
+    return()
+  endif()
+  list(FILTER labels EXCLUDE REGEX "^$")
+  list(REMOVE_DUPLICATES labels)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${index}_labels.cmake")
+  file(WRITE "${file}" "if(${tests})
+  set_tests_properties(\${${tests}} PROPERTIES LABELS \"${labels}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()
 
 # pronix_find_tool(<var> <program> FOR <what needs it>)
