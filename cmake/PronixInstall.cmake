@@ -9,8 +9,9 @@
 # command, its manual, completions and documents), `libpronix-dev` for what
 # a C++ build needs (headers, archives, the CMake package), `imprex-gen`
 # for the generator and its manual, which a build runs on the machine that
-# builds. A new install rule must name one of the three; the package test
-# fails on a file that lands in none.
+# builds, and `python3-pronix` for the Python module (python/). A rule
+# without a component, or with one that debian/control does not name as a
+# package, stops the configure: its files would be in no package.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -89,3 +90,17 @@ install(FILES
   imprex/ImprexBuildUnit.cmake
   imprex/revision.cmake
   DESTINATION "${PRONIX_CMAKE_INSTALL_DIR}" COMPONENT libpronix-dev)
+
+# Checked once the whole tree is configured, since python/ adds its rules
+# after this file.
+function(_pronix_check_components)
+  get_cmake_property(components COMPONENTS)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/debian/control" packages REGEX "^Package: ")
+  list(TRANSFORM packages REPLACE "^Package: *" "")
+  foreach(component IN LISTS components)
+    if(NOT component IN_LIST packages)
+      message(FATAL_ERROR "An install rule's component \"${component}\" is none of debian/control's packages (${packages}): each rule names the package of its files as its COMPONENT")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _pronix_check_components)

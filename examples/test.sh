@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs examples/hello against pronix taken each way a user can
 # take it, and checks what each way brings into hello's build:
-#   installed package  the install of a static build (STATIC_BUILD, an
-#                      existing build tree, or one made here) and of a
+#   installed package  the install of a static build (STATIC_BUILD, this
+#                      test's own build tree) and of a
 #                      BUILD_SHARED_LIBS build, each checked file by file;
 #   system             (only when asked for) the package installed in the
 #                      system's prefix, such as Debian's libpronix-dev;
@@ -24,26 +24,25 @@
 # Everything builds with warnings as errors, conversions and shadowing
 # included.
 #
-# Usage: examples/test.sh [STATIC_BUILD]   (work files go to build/examples)
-# ROUTES="static shared subdirectory fetch export plain meson" (the
-# default) picks the routes; "system" is asked for by name only.
+# Usage: examples/test.sh STATIC_BUILD WORK_DIR ROUTE
+# STATIC_BUILD: a build tree of pronix with static libraries (empty for the
+# route system, which builds against the system's package); ROUTE: one of
+# static, shared, subdirectory, fetch, export, plain, meson and system. Each
+# route is a test of its own (examples.ROUTE, labelled examples; system,
+# which needs pronix's package installed in the system, is labelled system
+# as well and runs only when asked for).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work="$root/build/examples"
+. "$root/testing/script.sh"
 static_build=${1:+$(cd "$1" && pwd)}
+work=$(fresh_dir "$2")
+route=$3
 hello_src="$root/examples/hello"
 cxx_flags="-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror"
 generator=(-G Ninja -DCMAKE_BUILD_TYPE=Debug)
 
-rm -rf "$work"
-mkdir -p "$work"
 # Installed programs must find their libraries by themselves.
 unset LD_LIBRARY_PATH
-
-fail() {
-  echo "examples/test.sh: $*" >&2
-  exit 1
-}
 
 # Runs a built program with a bound on its time; "$out" gets its standard
 # output byte for byte, "$rc" its status.
@@ -55,12 +54,6 @@ run() {
   [[ $rc -ne 124 ]] || fail "$* did not end within 10 s"
 }
 
-made_static=
-if [[ -z $static_build ]]; then
-  static_build="$work/pronix-static"
-  cmake -S "$root" -B "$static_build" "${generator[@]}" -DPRONIX_TESTS=OFF >/dev/null
-  made_static=1
-fi
 # export_tree DIR: the working tree's files, tracked or new but not
 # ignored, as they stand now, copied into DIR.
 export_tree() { "$root/testing/copy_tree.sh" "$root" "$1"; }
@@ -71,11 +64,17 @@ changelog_version() {
   cmake "-DCHANGELOG=$1" -P "$root/cmake/ChangelogVersion.cmake" || fail "no version in $1"
 }
 
-routes=" ${ROUTES:-static shared subdirectory fetch export plain meson} "
-want() { [[ $routes == *" $1 "* ]]; }
+case $route in
+  static | shared | subdirectory | fetch | export | plain | meson | system) ;;
+  *) fail "no route \"$route\"" ;;
+esac
+want() { [[ $1 == "$route" ]]; }
 
 hello_version=$(changelog_version "$hello_src/CHANGELOG.md")
-pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
+if [[ $route != system ]]; then
+  [[ -n $static_build ]] || fail "the route $route needs a build tree of pronix"
+  pronix_version=$(<"$static_build/version") || fail "$static_build: no version file"
+fi
 revision='[0-9a-f]{7}'
 # A word of the default shape, and the letters of a longer one (six letters,
 # one digit) from the same pattern: the first consonant, a vowel, a later
@@ -239,11 +238,10 @@ check_parent() {
   [[ $rc -eq 0 ]] || fail "$build.stage/bin/hello: status $rc"
 }
 
-# The static install, made once for the routes that need it.
+# The static install, for the routes that need it.
 static_stage="$work/static.stage"
 install_static() {
   [[ ! -d $static_stage ]] || return 0
-  [[ -z $made_static ]] || build "$static_build"
   cmake --install "$static_build" --prefix "$static_stage" >/dev/null
 }
 
@@ -438,4 +436,4 @@ if want meson; then
   check_app "$work/app-meson/app"
 fi
 
-echo "examples/test.sh: passed:$routes"
+echo "examples/test.sh: the route $route passed"

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/pronix/options_testing.hpp"
 #include "pronix/flag.hpp"
 #include "testing/capture.hpp"
 
@@ -19,12 +18,47 @@ namespace {
 using Code = Error::Code;
 using Args = std::vector<std::string_view>;
 
-const std::string kCommandUsage = harness::CommandUsage("./pronix");
+// The tests' own options, of the kinds a program registers: two integers
+// with defaults, a boolean of one letter, and two booleans whose names
+// share a prefix (v and vv).
+struct Values {
+  bool show = false;        // -v
+  bool verbose = false;     // -vv
+  std::int64_t prefix = 3;  // -p
+  std::int64_t digits = 2;  // -d
+  bool repeat = false;      // -r
+};
 
-// The command's own five options, registered in the command's order.
-struct CommandOptions : harness::CommandValues {
-  FlagSet set{"./pronix", ErrorHandling::kContinue};
-  CommandOptions() { harness::AddCommandOptions(set, *this); }
+void AddShowOptions(FlagSet& set, Values& v) {
+  set.Bool(&v.show, "v", "show what it is");
+  set.Bool(&v.verbose, "vv", "show it with details");
+}
+
+void AddCountOptions(FlagSet& set, Values& v) {
+  set.Int64(&v.prefix, "p", "letters in front");
+  set.Int64(&v.digits, "d", "digits behind");
+  set.Bool(&v.repeat, "r", "do it again");
+}
+
+// Their usage text: one entry each, in byte order of the names.
+const std::string kUsage =
+    "Usage of ./prog:\n"
+    "  -d int\n"
+    "    \tdigits behind (default 2)\n"
+    "  -p int\n"
+    "    \tletters in front (default 3)\n"
+    "  -r\tdo it again\n"
+    "  -v\tshow what it is\n"
+    "  -vv\n"
+    "    \tshow it with details\n";
+
+// The five options on a set of their own, registered v, vv, p, d, r.
+struct Options : Values {
+  FlagSet set{"./prog", ErrorHandling::kContinue};
+  Options() {
+    AddShowOptions(set, *this);
+    AddCountOptions(set, *this);
+  }
 };
 
 // Names a case readably, with control bytes escaped.
@@ -55,7 +89,7 @@ class ParseOkTest : public ::testing::TestWithParam<OkCase> {};
 
 TEST_P(ParseOkTest, StoresValuesAndKeepsRest) {
   const OkCase& c = GetParam();
-  CommandOptions o;
+  Options o;
   const Error err = o.set.Parse(c.args);
   EXPECT_EQ(err.code(), Code::kOk);
   EXPECT_EQ(err.message(), "");
@@ -144,7 +178,7 @@ class ParseFailTest : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(ParseFailTest, ReportsOutcome) {
   const FailCase& c = GetParam();
-  CommandOptions o;
+  Options o;
   const Error err = o.set.Parse(c.args);
   EXPECT_EQ(err.code(), c.code);
   EXPECT_EQ(err.message(), c.message);
@@ -251,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{{"-r", "-h", "-x"}, Code::kFailed, "flag: help requested"}));
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
-  CommandOptions o;
+  Options o;
   EXPECT_EQ(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}).code(),
             Code::kFailed);
   EXPECT_EQ(o.prefix, 7);
@@ -295,7 +329,7 @@ TEST(FlagSetTest, RegistrationLeavesVariablesAlone) {
 }
 
 TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
-  CommandOptions o;
+  Options o;
   ASSERT_TRUE(o.set.Parse(Args{"a", "b"}).ok());
   EXPECT_EQ(o.set.Args(), (Args{"a", "b"}));
   ASSERT_TRUE(o.set.Parse(Args{"-r"}).ok());
@@ -303,7 +337,7 @@ TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
 }
 
 TEST(FlagSetTest, ContinueWritesNothing) {
-  CommandOptions o;
+  Options o;
   harness::Capture capture(STDERR_FILENO);
   EXPECT_EQ(o.set.Parse(Args{"-x"}).code(), Code::kFailed);
   EXPECT_EQ(o.set.Parse(Args{"-h"}), FlagSet::HelpRequested());
@@ -314,22 +348,22 @@ TEST(FlagSetTest, ContinueWritesNothing) {
 
 // ---- Usage text -------------------------------------------------------------
 
-TEST(UsageTest, CommandOptions) {
-  CommandOptions o;
-  EXPECT_EQ(o.set.Usage(), kCommandUsage);
+TEST(UsageTest, OneEntryPerOptionInByteOrder) {
+  Options o;
+  EXPECT_EQ(o.set.Usage(), kUsage);
 }
 
 TEST(UsageTest, DoesNotDependOnRegistrationOrderOrParsedValues) {
-  CommandOptions o;
-  harness::CommandValues values;
-  FlagSet reversed("./pronix", ErrorHandling::kContinue);
-  harness::AddWordOptions(reversed, values);
-  harness::AddVersionOptions(reversed, values);
-  EXPECT_EQ(reversed.Usage(), kCommandUsage);
+  Options o;
+  Values values;
+  FlagSet reversed("./prog", ErrorHandling::kContinue);
+  AddCountOptions(reversed, values);
+  AddShowOptions(reversed, values);
+  EXPECT_EQ(reversed.Usage(), kUsage);
 
   // Defaults are taken at registration, not from the current values.
   ASSERT_TRUE(o.set.Parse(Args{"-p", "0", "-d", "9", "-r"}).ok());
-  EXPECT_EQ(o.set.Usage(), kCommandUsage);
+  EXPECT_EQ(o.set.Usage(), kUsage);
 }
 
 TEST(UsageTest, HeaderNamesTheSet) {
@@ -419,12 +453,13 @@ TEST(ExitDeathTest, ErrorWritesMessageThenUsage) {
 TEST(ExitDeathTest, HelpWritesUsageOnly) {
   EXPECT_EXIT(
       {
-        harness::CommandValues values;
-        FlagSet set("./pronix", ErrorHandling::kExit);
-        harness::AddCommandOptions(set, values);
+        Values values;
+        FlagSet set("./prog", ErrorHandling::kExit);
+        AddShowOptions(set, values);
+        AddCountOptions(set, values);
         set.Parse(Args{"--help"});
       },
-      ::testing::ExitedWithCode(2), Exactly(kCommandUsage));
+      ::testing::ExitedWithCode(2), Exactly(kUsage));
 }
 
 // A second registration of a name, of either kind, or a name no command

@@ -236,13 +236,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, ManualPage,
 struct Completion {
   const char* file;     // under completions/
   const char* shell;    // the shell that reads it
+  const char* program;  // where the configure found it; "" if it did not
   const char* pattern;  // a line that offers an option: name, description
 };
 
 const Completion kCompletions[] = {
-    {"pronix.bash", "bash", R"(\s*'-([^']+)' '([^']*)')"},
-    {"_pronix", "zsh", R"(\s*'-([^\[]+)\[([^\]]*)\].*)"},
-    {"pronix.fish", "fish", R"(complete -c pronix -o (\S+) .*-d '([^']*)')"},
+    {"pronix.bash", "bash", "bash", R"(\s*'-([^']+)' '([^']*)')"},
+    {"_pronix", "zsh", PRONIX_ZSH, R"(\s*'-([^\[]+)\[([^\]]*)\].*)"},
+    {"pronix.fish", "fish", PRONIX_FISH,
+     R"(complete -c pronix -o (\S+) .*-d '([^']*)')"},
 };
 
 void PrintTo(const Completion& c, std::ostream* os) { *os << c.file; }
@@ -267,13 +269,14 @@ TEST_P(CompletionFile, OffersEveryRegisteredOptionWithItsDescription) {
   EXPECT_EQ(offered, wanted);
 }
 
-// A shell that is not installed cannot check the syntax; bash always is.
+// A shell that the configure did not find cannot check the syntax (under
+// PRONIX_REQUIRE_TOOLS it stops the configure instead); bash always is.
 TEST_P(CompletionFile, ParsesInItsShell) {
-  const std::string shell = GetParam().shell;
-  if (harness::FindProgram(shell).empty()) {
-    GTEST_SKIP() << shell << " is not installed";
+  const std::string program = GetParam().program;
+  if (program.empty()) {
+    GTEST_SKIP() << GetParam().shell << " was not found at configure";
   }
-  const Output r = Program(shell, {"-n", Path()});
+  const Output r = Program(program, {"-n", Path()});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
 }

@@ -89,11 +89,9 @@ int main(int argc, char** argv) {
     std::printf("%s: %s", own.name().c_str(), own.Usage().c_str());
   }
 
-  // Print and PrintDetails write to the descriptor, past stdio's buffer.
-  std::fflush(stdout);
+  // Print and PrintDetails flush stdout, then write past its buffer.
   imprex::Print();
   std::printf(" ");
-  std::fflush(stdout);
   imprex::PrintDetails();
   std::printf("\n");
   return 0;

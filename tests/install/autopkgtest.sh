@@ -5,8 +5,7 @@
 # the root's own mount and PID namespace.
 #
 # Usage: autopkgtest.sh SOURCE_DIR DEB_DIR WORK_DIR
-# DEB_DIR holds pronix_*.deb, libpronix-dev_*.deb, imprex-gen_*.deb and
-# python3-pronix_*.deb.
+# DEB_DIR holds the .deb of each package that debian/control names.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 debs=$(cd "$2" && pwd)
@@ -16,7 +15,7 @@ debs=$(cd "$2" && pwd)
 throwaway_root "$3"
 
 packages=()
-for p in pronix libpronix-dev imprex-gen python3-pronix; do
+for p in $(cd "$src" && dh_listpackages); do
   deb=$(compgen -G "$debs/${p}_*.deb") || fail "no ${p}_*.deb in $debs"
   packages+=("$deb")
 done

@@ -5,14 +5,16 @@
 # package its kind belongs to, the fields, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
-# Usage: deb_test.sh SOURCE_DIR WORK_DIR VERSION_FILE
-# VERSION_FILE: the version of CHANGELOG.md, as configuring pronix writes
-# it into the build tree.
+# Every file an install delivers is in a package: the configure checks
+# that each install rule names a package of debian/control as its
+# component (cmake/PronixInstall.cmake). The package's version is
+# CHANGELOG.md's, as tests/version checks.
+#
+# Usage: deb_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 . "$(dirname "$0")/../../testing/script.sh"
 src=$(cd "$1" && pwd)
 work=$(fresh_dir "$2")
-version_file=$3
 
 # The commands README gives, which this test runs.
 for line in "dpkg-buildpackage -b -us -uc" "cmake --workflow --preset release" \
@@ -51,8 +53,9 @@ if [ -d "$a/.git" ]; then
   [ -z "$untracked" ] || fail "the build left files that git does not ignore:"$'\n'"$untracked"
 fi
 
-# The packages of programs have their debug symbols in one each.
-packages=(pronix libpronix-dev imprex-gen python3-pronix)
+# The packages debian/control names; those of programs have their debug
+# symbols in one each.
+mapfile -t packages < <(cd "$a" && dh_listpackages)
 debs=("${packages[@]}" pronix-dbgsym imprex-gen-dbgsym python3-pronix-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
@@ -69,12 +72,6 @@ done
 deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
 package_debs=()
 for p in "${packages[@]}"; do package_debs+=("$(deb "$p")"); done
-
-# The version that -v prints comes from CHANGELOG.md; the package's from
-# debian/changelog: they must agree.
-changelog_version=$(<"$version_file") || fail "no $version_file"
-[ "$version" = "$changelog_version" ] ||
-  fail "debian/changelog says $version, CHANGELOG.md $changelog_version"
 
 lint=$(lintian --fail-on error,warning --show-overrides "${package_debs[@]}" 2>&1 |
   grep -v '^running with root privileges' || true)
@@ -121,6 +118,7 @@ declare -A must=(
   [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/share/doc/python3-pronix/copyright'
 )
 for p in "${packages[@]}"; do
+  [ -n "${rule[$p]-}" ] && [ -n "${must[$p]-}" ] || fail "no rule here for the files of the package $p"
   root=$work/root/$p
   mkdir -p "$root"
   dpkg-deb --extract "$(deb "$p")" "$root"
@@ -132,17 +130,6 @@ for p in "${packages[@]}"; do
     compgen -G "$root/$f" >/dev/null || fail "$p lacks $f"
   done
 done
-# Every file of a whole install is in one of the packages: an install rule
-# without one of the components would leave its file out of all.
-DESTDIR=$work/whole cmake --install "$a/build/deb" >/dev/null
-for f in $(cd "$work/whole" && find . -type f | sed 's|^\./||'); do
-  found=
-  for p in "${packages[@]}"; do
-    [ -e "$work/root/$p/$f" ] || [ -e "$work/root/$p/$f.gz" ] && found=1
-  done
-  [ -n "$found" ] || fail "$f is installed but in none of the packages"
-done
-
 # Multi-Arch: same: outside the architecture's own folder, libpronix-dev
 # holds only files that every architecture's package holds alike, so none
 # names the architecture. (The cross build installs two of them together.)

@@ -5,20 +5,15 @@
 # sequences are the standard's. Each binary must use the library it was
 # built for, or the comparison would show nothing.
 #
-# Usage: tests/libcxx/compare.sh [BUILD_DIR]   (default build/libcxx)
+# Usage: tests/libcxx/compare.sh WORK_DIR   (the test libcxx.compare)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/libcxx}
-mkdir -p "$build"
-
-fail() {
-  echo "compare.sh: $*" >&2
-  exit 1
-}
+. "$root/testing/script.sh"
+build=$(fresh_dir "$1")
 
 for lib in libc++ libstdc++; do
   dir=$build/$lib
-  cmake -S "$root/tests/libcxx" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$root/tests/libcxx/stdlib" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER=clang++ "-DPRONIX_STDLIB=$lib" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; fail "the configure with $lib failed"; }
   cmake --build "$dir" --target seeded_words >"$dir.build.log" 2>&1 ||

@@ -12,7 +12,7 @@ static int CoreValue() { return 42; }
 
 int main() {
   std::printf("%d ", CoreValue());
-  imprex::Print();  // flushes what printf holds first
+  imprex::Print();
   std::printf(" ");
   imprex::PrintDetails();
   std::printf("\n");
