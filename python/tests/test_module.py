@@ -3,12 +3,14 @@
 import ast
 import concurrent.futures
 import doctest
+import importlib.metadata
 import inspect
 import os
 import pathlib
 import pickle
 import pydoc
 import subprocess
+import tomllib
 
 import pronix
 import pronix._pronix
@@ -28,6 +30,18 @@ def test_version_is_the_one_the_command_prints(command):
         [command, "-v"], capture_output=True, text=True, timeout=10, check=True
     ).stdout
     assert pronix.__version__ == printed
+
+
+def test_the_distribution_is_recorded_as_pyproject_says():
+    project = tomllib.loads((pathlib.Path(__file__).parents[2] / "pyproject.toml").read_text())["project"]
+    distribution = importlib.metadata.distribution("pronix")
+    assert distribution.version == pronix.__version__
+    metadata = distribution.metadata
+    assert metadata["Name"] == project["name"]
+    assert metadata["Summary"] == project["description"]
+    assert metadata["Requires-Python"] == project["requires-python"]
+    # The distribution's files are this package's.
+    assert pathlib.Path(distribution.locate_file("pronix")) == PACKAGE
 
 
 def test_the_package_exports_the_functions():
