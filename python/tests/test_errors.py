@@ -221,8 +221,8 @@ def test_what_does_not_fit_in_memory_is_a_memory_error():
     assert lines[5] == "1000 after"
 
 
-# getrandom failing as it does on a kernel that lacks it, made so by a
-# seccomp filter in a process of its own: ENOSYS for the system call.
+# getrandom failing, made so by a seccomp filter in a process of its own:
+# EIO for the system call, an error that no other source stands in for.
 GETRANDOM = {"x86_64": 318, "aarch64": 278}
 FAILING_SOURCE = textwrap.dedent(
     """
@@ -236,7 +236,7 @@ FAILING_SOURCE = textwrap.dedent(
     program = b"".join([
         op(LD, 0, 0, 4), op(JEQ, 1, 0, AUDIT_ARCH), op(RET, 0, 0, 0x7FFF0000),
         op(LD, 0, 0, 0), op(JEQ, 0, 1, nr),
-        op(RET, 0, 0, 0x00050000 | errno.ENOSYS), op(RET, 0, 0, 0x7FFF0000),
+        op(RET, 0, 0, 0x00050000 | errno.EIO), op(RET, 0, 0, 0x7FFF0000),
     ])
     buf = ctypes.create_string_buffer(program)
     class Prog(ctypes.Structure):
@@ -251,7 +251,7 @@ FAILING_SOURCE = textwrap.dedent(
         try:
             call()
         except OSError as e:
-            print(type(e).__name__, e.errno == errno.ENOSYS, e)
+            print(type(e).__name__, e.errno == errno.EIO, e)
         else:
             print("made")
     print(pronix.words(2, seed=1) == ["dib39", "ciq05"] or pronix.words(2, seed=1))
@@ -267,5 +267,5 @@ def test_a_failing_system_source_is_an_os_error_with_its_errno():
     )
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
-    assert lines[:4] == ["OSError True [Errno 38] getrandom: Function not implemented"] * 4, done.stdout
+    assert lines[:4] == ["OSError True [Errno 5] getrandom: Input/output error"] * 4, done.stdout
     assert lines[4] == "True", done.stdout
