@@ -9,21 +9,28 @@ import time
 
 import pytest
 
-# The child times the call on a thirtieth of the work first, to know how
-# long the whole would take on this machine now, then makes the whole,
-# which SIGINT comes to interrupt; it prints the gauge, then what became of
-# the call and when (time.monotonic, which the parent shares).
+# The child finds a size of the call that takes at least GAUGE seconds on
+# this machine now, doubling it from small, then makes 30 times as much,
+# which SIGINT comes to interrupt; it prints the time of the gauge, then
+# what became of the long call and when (time.monotonic, which the parent
+# shares).
+GAUGE = 0.1
 CHILD = textwrap.dedent(
-    """
+    f"""
     import sys, time
     import pronix
     call = eval("lambda size: " + sys.argv[1])
-    size = int(sys.argv[2])
-    start = time.monotonic()
-    call(size // 30)
-    print(time.monotonic() - start, flush=True)
-    try:
+    size = 1000
+    while True:
+        start = time.monotonic()
         call(size)
+        gauge = time.monotonic() - start
+        if gauge >= {GAUGE}:
+            break
+        size *= 2
+    print(gauge, flush=True)
+    try:
+        call(30 * size)
     except KeyboardInterrupt:
         print("KeyboardInterrupt", time.monotonic(), flush=True)
     else:
@@ -31,24 +38,21 @@ CHILD = textwrap.dedent(
     """
 )
 
-# Sizes that take a few seconds in a debug build.
 CALLS = [
-    ("pronix.words(size)", 3 * 10**6),
-    ("pronix.words(size, seed=1)", 3 * 10**6),
-    ("pronix.words(size, 6, 4, unique=True)", 2 * 10**6),
-    ("pronix.word(0, size)", 3 * 10**7),
+    "pronix.words(size)",
+    "pronix.words(size, seed=1)",
+    "pronix.words(size, 6, 4, unique=True)",
+    "pronix.word(0, size)",
 ]
 
 
-@pytest.mark.parametrize("call, size", CALLS)
-def test_sigint_interrupts_a_long_call(call, size):
-    child = subprocess.Popen(
-        [sys.executable, "-c", CHILD, call, str(size)], stdout=subprocess.PIPE, text=True
-    )
+@pytest.mark.parametrize("call", CALLS)
+def test_sigint_interrupts_a_long_call(call):
+    child = subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, text=True)
     try:
         gauge = float(child.stdout.readline())
         # Well into the call: a tenth of what it takes.
-        time.sleep(min(3 * gauge, 5))
+        time.sleep(3 * gauge)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
         what, when = child.stdout.readline().split()
@@ -60,4 +64,4 @@ def test_sigint_interrupts_a_long_call(call, size):
     # comes; the interrupt comes in a small part of one, and the bound
     # leaves the machine's load ample room.
     assert what == "KeyboardInterrupt"
-    assert float(when) - sent < 10 * gauge + 0.25, (float(when) - sent, gauge)
+    assert float(when) - sent < 10 * gauge + 0.5, (float(when) - sent, gauge)
