@@ -13,7 +13,9 @@ if(DEFINED BUILD AND EXISTS "${BUILD}/python/pronix")
   load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_PYTHON_INSTALL_DIR)
   file(GLOB extension RELATIVE "${BUILD}/python/pronix"
     "${BUILD}/python/pronix/_pronix.*.so")
-  list(APPEND options PYTHON "${_PRONIX_PYTHON_INSTALL_DIR}/pronix" "${extension}")
+  file(GLOB dist_info RELATIVE "${BUILD}/python" "${BUILD}/python/pronix-*.dist-info")
+  list(APPEND options PYTHON "${_PRONIX_PYTHON_INSTALL_DIR}/pronix" "${extension}"
+    "${dist_info}")
 endif()
 pronix_check_files("${installed}" "installed files"
   LIBDIR "${LIBDIR}" CONFIG "${CONFIG}" ${options})
