@@ -19,10 +19,15 @@ USAGE = (
 )
 
 
-def run(*args, **kwargs):
+# argparse wraps its usage and help to the terminal's width, which
+# COLUMNS gives where there is no terminal.
+ENV = dict(os.environ, COLUMNS="80")
+
+
+def run(*args):
     return subprocess.run(
         [sys.executable, "-m", "pronix", *args],
-        capture_output=True, text=True, timeout=60, **kwargs,
+        capture_output=True, text=True, timeout=60, env=ENV,
     )
 
 
