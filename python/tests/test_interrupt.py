@@ -38,11 +38,14 @@ CHILD = textwrap.dedent(
     """
 )
 
+# Batches, whose memory grows with the words made. (One long word is
+# interrupted between its draws too, but the library first lists an
+# alphabet for each of its digits, 16 bytes a digit, which no signal
+# interrupts and which would take gigabytes at this length.)
 CALLS = [
     "pronix.words(size)",
     "pronix.words(size, seed=1)",
     "pronix.words(size, 6, 4, unique=True)",
-    "pronix.word(0, size)",
 ]
 
 
