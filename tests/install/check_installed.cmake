@@ -9,6 +9,11 @@ set(options)
 if(DEFINED SHARED)
   list(APPEND options SHARED ${SHARED})
 endif()
+# The zsh completion's folder, which the configured prefix chose.
+if(DEFINED BUILD)
+  load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_ZSH_DIR)
+  list(APPEND options ZSH_DIR "${_PRONIX_ZSH_DIR}")
+endif()
 if(DEFINED BUILD AND EXISTS "${BUILD}/python/pronix")
   load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_PYTHON_INSTALL_DIR)
   file(GLOB extension RELATIVE "${BUILD}/python/pronix"

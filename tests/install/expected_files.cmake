@@ -1,5 +1,5 @@
 # pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>
-#                       [SHARED <version> <soversion>]
+#                       [ZSH_DIR <dir>] [SHARED <version> <soversion>]
 #                       [PYTHON <package dir> <extension file> <dist-info folder>])
 #
 # The files that an install delivers, relative to its prefix, sorted.
@@ -9,7 +9,10 @@
 # PYTHON, a build with PRONIX_PYTHON: the package's folder, the file name
 # of its extension and the name of the distribution's dist-info folder.
 function(pronix_expected_files out)
-  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "SHARED;PYTHON" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG;ZSH_DIR" "SHARED;PYTHON" ${ARGN})
+  if(NOT ARG_ZSH_DIR)
+    set(ARG_ZSH_DIR share/zsh/site-functions)
+  endif()
   set(config "${ARG_CONFIG}")
   if(config STREQUAL "")
     set(config noconfig)
@@ -38,7 +41,7 @@ function(pronix_expected_files out)
     share/fish/vendor_completions.d/pronix.fish
     share/man/man1/imprex-gen.1
     share/man/man1/pronix.1
-    share/zsh/site-functions/_pronix)
+    ${ARG_ZSH_DIR}/_pronix)
   foreach(module IN ITEMS pronix pronix-base pronix-changelog pronix-flag
       pronix-imprex pronix-pronix)
     list(APPEND files "${ARG_LIBDIR}/pkgconfig/${module}.pc")
@@ -71,7 +74,7 @@ function(pronix_expected_files out)
 endfunction()
 
 # pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>
-#                    [SHARED <version> <soversion>]
+#                    [ZSH_DIR <dir>] [SHARED <version> <soversion>]
 #                    [PYTHON <package dir> <extension file> <dist-info folder>])
 #
 # Fails, listing both, unless the sorted list <files> is exactly what an
