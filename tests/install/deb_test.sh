@@ -97,8 +97,11 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
 [ "$(field imprex-gen Multi-Arch)" = foreign ] || fail "imprex-gen is not Multi-Arch: foreign"
 [ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
-[ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
-[ -n "$(field imprex-gen Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Built-Using"
+[ -n "$(field pronix Static-Built-Using)" ] || fail "the static command's package has no Static-Built-Using"
+[ -n "$(field imprex-gen Static-Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Static-Built-Using"
+# The package build ran the quick suite.
+grep -qE '^100% tests passed, 0 tests failed out of [0-9]{3,}$' "$a.log" ||
+  fail "the package build ran no quick suite: $(grep -E 'tests (passed|failed)' "$a.log")"
 # dh_python3's dependency on the Python it was built for, and the shared
 # libraries of the extension.
 py_depends=$(field python3-pronix Depends)
