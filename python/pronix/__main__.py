@@ -5,6 +5,7 @@ import argparse
 import os
 import signal
 import sys
+from collections.abc import Iterator
 
 import pronix
 
@@ -54,7 +55,7 @@ def _parser() -> argparse.ArgumentParser:
     return parser
 
 
-def _lines(args: argparse.Namespace, parser: argparse.ArgumentParser):
+def _lines(args: argparse.Namespace, parser: argparse.ArgumentParser) -> Iterator[list[str]]:
     """The lines to write, in batches."""
     shape = {"letters": args.letters, "digits": args.digits}
     if args.count < 0:
