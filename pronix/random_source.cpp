@@ -1,22 +1,72 @@
 #include "pronix/random_source.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
 #include <random>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 
 namespace pronix {
 namespace {
 
-// The engine and its lock. The engine is built on first use rather than as
-// a global so that seeding from another unit's start-up code cannot run
-// before it exists.
+// Tells the process that last seeded the source from a child made by any
+// kind of fork, also by _Fork or a raw clone, which run no pthread_atfork
+// handler. Its mark is a byte of a page that a child finds wiped
+// (MapWipedOnFork); where there is no such page, it is the process id,
+// which costs a system call a check.
+class Lineage {
+ public:
+  Lineage()
+      : page_(static_cast<unsigned char*>(internal::MapWipedOnFork(kPage))),
+        getpid_checks_(page_ == nullptr) {}
+  Lineage(const Lineage&) = delete;
+  Lineage& operator=(const Lineage&) = delete;
+
+  // Marks the calling process as the one that seeded.
+  void Mark() {
+    if (page_ != nullptr) *page_ = 1;
+    pid_ = getpid_checks_ ? getpid() : 0;
+  }
+
+  // Whether the calling process is the one that last marked.
+  bool Marked() const {
+    if (getpid_checks_) return pid_ == getpid();
+    return *page_ != 0;
+  }
+
+  internal::ChildCheck check() const {
+    return getpid_checks_ ? internal::ChildCheck::kProcessId
+                          : internal::ChildCheck::kWipedPage;
+  }
+
+  // Turns to the given check, where it can, keeping the current mark.
+  void Use(internal::ChildCheck check) {
+    const bool marked = Marked();
+    getpid_checks_ =
+        page_ == nullptr || check == internal::ChildCheck::kProcessId;
+    if (page_ != nullptr) *page_ = 0;
+    pid_ = 0;
+    if (marked) Mark();
+  }
+
+ private:
+  static constexpr std::size_t kPage = 4096;
+  unsigned char* page_;
+  bool getpid_checks_;
+  pid_t pid_ = 0;
+};
+
+// The engine, its lock and the mark of the process that seeded it. They
+// are built on first use rather than as globals so that seeding from
+// another unit's start-up code cannot run before they exist.
 struct Source {
   std::mutex mu;
   std::mt19937_64 engine;
+  Lineage lineage;
 };
 
 Source& source() {
@@ -26,18 +76,27 @@ Source& source() {
 
 constinit internal::DrawFunction draw_function = &Draw;
 
+std::int64_t ClockNanoseconds() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+// Seeds s, whose lock the caller holds, and marks this process as the one
+// that seeded it.
+void SeedHeld(Source& s, std::int64_t seed) {
+  s.engine.seed(static_cast<std::uint64_t>(seed));
+  s.lineage.Mark();
+}
+
 }  // namespace
 
 void Seed(std::int64_t seed) {
   Source& s = source();
   std::lock_guard lock(s.mu);
-  s.engine.seed(static_cast<std::uint64_t>(seed));
+  SeedHeld(s, seed);
 }
 
-void SeedFromClock() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  Seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-}
+void SeedFromClock() { Seed(ClockNanoseconds()); }
 
 void ReseedFromClockInForkedChildren() {
   // The lock is held across fork, so the child's copy of it is free of any
@@ -53,6 +112,9 @@ void ReseedFromClockInForkedChildren() {
 std::uint64_t Draw(std::uint64_t n) {
   Source& s = source();
   std::lock_guard lock(s.mu);
+  // A child that no fork handler reached seeds here, before its first
+  // draw; so does a draw that comes before any seeding.
+  if (!s.lineage.Marked()) SeedHeld(s, ClockNanoseconds());
   return internal::Uniform(n, s.engine);
 }
 
@@ -65,6 +127,20 @@ DrawFunction SetDrawForTesting(DrawFunction draw) {
 }
 
 DrawFunction CurrentDraw() { return draw_function; }
+
+ChildCheck CurrentChildCheck() {
+  Source& s = source();
+  std::lock_guard lock(s.mu);
+  return s.lineage.check();
+}
+
+ChildCheck SetChildCheckForTesting(ChildCheck check) {
+  Source& s = source();
+  std::lock_guard lock(s.mu);
+  const ChildCheck previous = s.lineage.check();
+  s.lineage.Use(check);
+  return previous;
+}
 
 }  // namespace internal
 }  // namespace pronix

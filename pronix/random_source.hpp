@@ -1,5 +1,6 @@
 // The process-wide pseudo-random source: seeded from the clock at start-up
-// and again in a forked child, uniform bounded draws under one lock.
+// and again in a child however it was forked, uniform bounded draws under
+// one lock.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ void ReseedFromClockInForkedChildren();
 
 // Returns an integer uniformly distributed over 0 to n - 1; n must be >= 1.
 // The draw is pronix's own (internal::Uniform) from a std::mt19937_64.
+// In a child that no fork handler reached (made by _Fork or a raw clone),
+// and before any seeding, it first seeds the source from the clock.
 std::uint64_t Draw(std::uint64_t n);
 
 namespace internal {
@@ -33,6 +36,18 @@ DrawFunction SetDrawForTesting(DrawFunction draw);
 
 // The function the word generator draws through: Draw unless replaced.
 DrawFunction CurrentDraw();
+
+// How the source tells a child, made by any kind of fork, from the process
+// that seeded it, to seed again before the child's first draw: by a page
+// that the kernel wipes in a child, or by the process id where the kernel
+// cannot wipe, an emulator only says it does (qemu-user), or the page
+// cannot be mapped.
+enum class ChildCheck { kWipedPage, kProcessId };
+ChildCheck CurrentChildCheck();
+
+// Turns to the given check (to kWipedPage only where the page exists) and
+// returns the previous one, so tests can try both.
+ChildCheck SetChildCheckForTesting(ChildCheck check);
 
 }  // namespace internal
 }  // namespace pronix

@@ -1,6 +1,7 @@
 #include "pronix/random_source.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 #include "testing/process.hpp"
 #include "testing/together.hpp"
 
@@ -113,7 +115,8 @@ std::string Text(const std::vector<std::uint64_t>& values) {
 // Runs body in a forked child and returns what it wrote to standard
 // output; body's words go there through write, as the child ends with
 // _exit and its stdio buffers are never flushed.
-std::string InChild(std::string (*body)()) {
+std::string InChild(std::string (*body)(),
+                    harness::Fork how = harness::Fork::kFork) {
   static std::string (*run)();
   run = body;
   harness::Process p(
@@ -124,9 +127,9 @@ std::string InChild(std::string (*body)()) {
                    ? 0
                    : 1;
       },
-      std::chrono::seconds(20));
+      std::chrono::seconds(20), how);
   const harness::Result r = p.Wait();
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << harness::Name(how) << ": " << r.err;
   return r.out;
 }
 
@@ -172,6 +175,49 @@ TEST(RandomSource, NewInForkedChildrenMakesDifferentWords) {
   std::sort(words.begin(), words.end());
   EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end())
       << words[0] << " " << words[1] << " " << words[2] << " " << words[3];
+}
+
+// However the child is made, also where the pthread_atfork handlers do
+// not run (_Fork, a raw clone), its words are its own: two children
+// forked from the same state and the parent make four words each, and no
+// two make the same four (by chance, with odds of 2^-70). So with either
+// way of telling a child from its parent.
+std::string FourWords() {
+  std::string words;
+  for (int i = 0; i < 4; ++i) words += New() + " ";
+  return words;
+}
+
+TEST(RandomSource, EveryKindOfChildMakesWordsOfItsOwn) {
+  const internal::ChildCheck system = internal::CurrentChildCheck();
+  for (const internal::ChildCheck check :
+       {internal::ChildCheck::kWipedPage, internal::ChildCheck::kProcessId}) {
+    internal::SetChildCheckForTesting(check);
+    if (internal::CurrentChildCheck() != check) continue;  // no page here
+    for (const harness::Fork how :
+         {harness::Fork::kFork, harness::Fork::kUnderscoreFork,
+          harness::Fork::kRawClone}) {
+      SCOPED_TRACE(::testing::Message() << harness::Name(how) << ", check "
+                                        << static_cast<int>(check));
+      const std::string first = InChild(FourWords, how);
+      const std::string second = InChild(FourWords, how);
+      const std::string parent = FourWords();
+      EXPECT_EQ(first.size(), 4 * 6u) << first;
+      EXPECT_NE(first, parent);
+      EXPECT_NE(second, parent);
+      EXPECT_NE(first, second);
+    }
+  }
+  internal::SetChildCheckForTesting(system);
+}
+
+// The page where the system gives one, the process id elsewhere.
+TEST(RandomSource, ChecksByAWipedPageWhereThereIsOne) {
+  void* page = internal::MapWipedOnFork(4096);
+  EXPECT_EQ(internal::CurrentChildCheck(),
+            page != nullptr ? internal::ChildCheck::kWipedPage
+                            : internal::ChildCheck::kProcessId);
+  if (page != nullptr) munmap(page, 4096);
 }
 
 // The parent goes on with its own sequence: forking neither draws from

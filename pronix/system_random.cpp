@@ -1,7 +1,12 @@
+#include "pronix/system_random.hpp"
+
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +14,7 @@
 #include <system_error>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page.hpp"
 
 namespace pronix {
 namespace {
@@ -22,15 +28,54 @@ struct Page {
 };
 static_assert(sizeof(Page) == 4096);
 
+// The device read where getrandom is missing or refused.
+constinit std::atomic<const char*> device{"/dev/urandom"};
+
+// Fills size bytes at `at` from the device, for kernels without getrandom.
+// Fails as fill does.
+void fillFromDevice(unsigned char* at, std::size_t size) {
+  const char* const path = device.load();
+  int fd;
+  do {
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  while (size > 0) {
+    const ssize_t got = read(fd, at, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // A device that gives nothing would be read for ever.
+      const int error = got < 0 ? errno : EIO;
+      close(fd);
+      throw std::system_error(error, std::generic_category(), path);
+    }
+    at += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  close(fd);
+}
+
 // Fills buf with bytes from the kernel. Requests past 256 bytes may come
-// back short when a signal arrives; the rest is asked for again.
+// back short when a signal arrives; the rest is asked for again. Where
+// the kernel has no getrandom (ENOSYS, before Linux 3.17) or a seccomp
+// filter refuses it (EPERM, as container profiles do), the bytes come
+// from /dev/urandom, as Python's os.urandom takes them. Throws
+// std::system_error with the errno of the call that failed, EIO for a
+// call that gave no bytes, which asked again would never end.
 void fill(void* buf, std::size_t size) {
   auto* at = static_cast<unsigned char*>(buf);
   while (size > 0) {
     const ssize_t got = getrandom(at, size, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (errno == ENOSYS || errno == EPERM) {
+        fillFromDevice(at, size);
+        return;
+      }
       throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
+    if (got == 0) {
+      throw std::system_error(EIO, std::generic_category(), "getrandom");
     }
     at += got;
     size -= static_cast<std::size_t>(got);
@@ -60,18 +105,8 @@ thread_local Unmapper unmapper;
 
 Page* threadPage() {
   if (page != nullptr || unbuffered) return page;
-  void* mapped = mmap(nullptr, sizeof(Page), PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) {
-    unbuffered = true;
-    return nullptr;
-  }
-  // An emulator may take every advice and act on none, as qemu-user does
-  // with MADV_WIPEONFORK: only a kernel that refuses an advice it does not
-  // know is trusted to wipe.
-  if (madvise(mapped, sizeof(Page), -1) == 0 ||
-      madvise(mapped, sizeof(Page), MADV_WIPEONFORK) != 0) {
-    munmap(mapped, sizeof(Page));
+  void* mapped = internal::MapWipedOnFork(sizeof(Page));
+  if (mapped == nullptr) {
     unbuffered = true;
     return nullptr;
   }
@@ -100,4 +135,11 @@ SystemRandom::result_type SystemRandom::operator()() {
   return value;
 }
 
+namespace internal {
+
+const char* SetRandomDeviceForTesting(const char* path) {
+  return device.exchange(path);
+}
+
+}  // namespace internal
 }  // namespace pronix

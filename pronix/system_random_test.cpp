@@ -1,3 +1,6 @@
+#include "pronix/system_random.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -11,16 +14,19 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <random>
 #include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pronix/pronix.hpp"
 #include "testing/process.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/together.hpp"
 
 // The system calls that SystemRandom makes, as this test program sees
@@ -37,12 +43,19 @@ std::atomic<long> getrandom_calls{0};
 std::atomic<int> fail_getrandom_with{0};
 std::atomic<bool> fail_getrandom_once{false};
 std::atomic<std::size_t> getrandom_at_most{0};
+// Whether getrandom reads nothing and returns 0; after 1000 such calls in
+// a row it fails with ENOTRECOVERABLE, so that a caller that would ask for
+// ever ends.
+std::atomic<bool> getrandom_gives_nothing{false};
+std::atomic<long> nothing_given{0};
 // What madvise does: what the kernel does (or the emulator that this test
 // runs under); refuse MADV_WIPEONFORK with EINVAL, as a kernel before
 // Linux 4.14 does; or take every advice and act on none, as qemu-user
 // does.
 enum class Madvise { kKernel, kRefusesWipe, kTakesAnything };
 std::atomic<Madvise> madvise_does{Madvise::kKernel};
+// The page that madvise last took MADV_WIPEONFORK for.
+std::atomic<void*> wiped_page{nullptr};
 
 }  // namespace
 
@@ -51,6 +64,11 @@ extern "C" ssize_t getrandom(void* buf, std::size_t size, unsigned flags) {
   if (const int e = fail_getrandom_with.load()) {
     if (fail_getrandom_once) fail_getrandom_with = 0;
     errno = e;
+    return -1;
+  }
+  if (getrandom_gives_nothing) {
+    if (++nothing_given <= 1000) return 0;
+    errno = ENOTRECOVERABLE;
     return -1;
   }
   if (const std::size_t most = getrandom_at_most.load()) {
@@ -70,7 +88,9 @@ extern "C" int madvise(void* addr, std::size_t size, int advice) noexcept {
     case Madvise::kTakesAnything:
       return 0;
   }
-  return static_cast<int>(syscall(SYS_madvise, addr, size, advice));
+  const int done = static_cast<int>(syscall(SYS_madvise, addr, size, advice));
+  if (done == 0 && advice == MADV_WIPEONFORK) wiped_page = addr;
+  return done;
 }
 
 namespace pronix {
@@ -90,6 +110,16 @@ std::vector<std::uint64_t> Values(std::size_t count) {
 bool AllDistinct(std::vector<std::uint64_t> values) {
   std::sort(values.begin(), values.end());
   return std::adjacent_find(values.begin(), values.end()) == values.end();
+}
+
+// The file status flags of this process's descriptor fd, as the kernel
+// shows them in /proc/self/fdinfo; -1 when it cannot be read.
+int Flags(int fd) {
+  const std::string info =
+      harness::ReadFile("/proc/self/fdinfo/" + std::to_string(fd));
+  const std::size_t at = info.find("flags:");
+  if (at == std::string::npos) return -1;
+  return std::stoi(info.substr(at + 6), nullptr, 8);
 }
 
 // Runs body on a thread of its own, which starts with no buffer; an
@@ -112,7 +142,10 @@ class SystemRandomTest : public ::testing::Test {
     fail_getrandom_with = 0;
     fail_getrandom_once = false;
     getrandom_at_most = 0;
+    getrandom_gives_nothing = false;
+    nothing_given = 0;
     madvise_does = Madvise::kKernel;
+    internal::SetRandomDeviceForTesting("/dev/urandom");
   }
 };
 
@@ -163,6 +196,36 @@ TEST_F(SystemRandomTest, AWordCostsNoSystemCallOfItsOwn) {
   });
 }
 
+// Each value is erased from the buffer as it is handed out, so that
+// memory read later (a core dump, a swapped page) does not hold the values
+// the program took: after 1, 300, all 511 and 512 values of a buffer, the
+// thread's page holds none of them, while it still holds the values not
+// handed out yet. Only where the system wipes the page in a child is
+// there a buffer.
+TEST_F(SystemRandomTest, ErasesEachValueItHandsOut) {
+  OnNewThread([] {
+    wiped_page = nullptr;
+    SystemRandom random;
+    std::vector<std::uint64_t> handed = {random()};
+    const auto* page = static_cast<const std::uint64_t*>(wiped_page.load());
+    if (!SystemWipesOnFork()) {
+      EXPECT_EQ(page, nullptr);
+      return;
+    }
+    ASSERT_NE(page, nullptr);
+    for (const std::size_t total : {1u, 300u, 511u, 512u}) {
+      while (handed.size() < total) handed.push_back(random());
+      const std::set<std::uint64_t> in_page(page, page + 4096 / 8);
+      for (const std::uint64_t v : handed) {
+        EXPECT_EQ(in_page.count(v), 0u) << "after " << total << ": " << v;
+      }
+      if (total != 511) {
+        EXPECT_GT(in_page.size(), 2u) << "after " << total;
+      }
+    }
+  });
+}
+
 // A signal may cut a large read short, or make it fail with EINTR; the
 // buffer is filled all the same.
 TEST_F(SystemRandomTest, ShortAndInterruptedReadsFillTheBuffer) {
@@ -180,20 +243,128 @@ TEST_F(SystemRandomTest, ShortAndInterruptedReadsFillTheBuffer) {
   });
 }
 
-TEST_F(SystemRandomTest, AKernelWithoutGetrandomThrows) {
-  OnNewThread([] {
-    fail_getrandom_with = ENOSYS;
-    try {
-      SystemRandom{}();
-      ADD_FAILURE() << "no exception";
-    } catch (const std::system_error& e) {
-      EXPECT_EQ(e.code().value(), ENOSYS);
-      EXPECT_EQ(e.code().category(), std::generic_category());
+// The descriptor of this process that reads path, or -1 when none does
+// within 20 seconds.
+int ReaderOf(const std::string& path) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : harness::Names("/proc/self/fd")) {
+      char target[4096];
+      const std::string link = "/proc/self/fd/" + name;
+      const ssize_t n = readlink(link.c_str(), target, sizeof target);
+      if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path &&
+          (Flags(std::stoi(name)) & O_ACCMODE) == O_RDONLY) {
+        return std::stoi(name);
+      }
     }
-    fail_getrandom_with = 0;
-    // Nothing was handed out of the failed refill; the next one works.
-    EXPECT_TRUE(AllDistinct(Values(600)));
-  });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// Where the kernel has no getrandom or refuses it, the values come from
+// the device, which is opened close-on-exec: here a FIFO, whose bytes the
+// test writes once its reader is there. Every value of the refill is the
+// same, so that one value handed out shows the device's bytes whether
+// the thread has a buffer or reads each value on its own.
+TEST_F(SystemRandomTest, WithoutGetrandomReadsTheDevice) {
+  for (const int e : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(std::strerror(e));
+    const harness::TempDir dir;
+    const std::string fifo = dir.Fifo("urandom");
+    internal::SetRandomDeviceForTesting(fifo.c_str());
+    fail_getrandom_with = e;
+    std::uint64_t value = 0;
+    std::atomic<bool> done{false};
+    std::thread reader([&value, &done] {
+      try {
+        value = SystemRandom{}();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "exception: " << error.what();
+      }
+      done = true;
+    });
+    // The FIFO opens for writing once the reader is opening it.
+    int writer = -1;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (writer < 0 && !done && std::chrono::steady_clock::now() < deadline) {
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (writer >= 0) {
+      const int fd = ReaderOf(fifo);
+      EXPECT_GE(fd, 0) << "nothing reads the device";
+      if (fd >= 0) {
+        EXPECT_NE(Flags(fd) & O_CLOEXEC, 0) << Flags(fd);
+      }
+      const std::uint64_t same = 0x0123456789abcdef;
+      const std::vector<std::uint64_t> bytes(511, same);
+      const std::size_t size = bytes.size() * sizeof same;
+      EXPECT_EQ(write(writer, bytes.data(), size), static_cast<ssize_t>(size));
+      close(writer);
+      reader.join();
+      EXPECT_EQ(value, same);
+    } else {
+      ADD_FAILURE() << "nobody opened the device";
+      reader.join();
+    }
+    internal::SetRandomDeviceForTesting("/dev/urandom");
+  }
+  // The device itself, refill after refill.
+  for (const int e : {ENOSYS, EPERM}) {
+    OnNewThread([e] {
+      fail_getrandom_with = e;
+      const long before = getrandom_calls;
+      const std::vector<std::uint64_t> values = Values(2000);
+      EXPECT_GT(getrandom_calls, before);
+      EXPECT_TRUE(AllDistinct(values));
+      EXPECT_EQ(std::count(values.begin(), values.end(), 0), 0);
+    });
+  }
+}
+
+// A kernel that gives no random bytes: std::system_error with the errno
+// of the call that failed, EIO for one that gives 0 bytes, which would be
+// asked again for ever. Nothing of a failed refill is handed out, and the
+// next one works.
+TEST_F(SystemRandomTest, WithoutRandomBytesThrowsTheError) {
+  struct Case {
+    int getrandom_fails;  // 0: getrandom returns 0
+    const char* device;
+    int error;
+  };
+  const Case cases[] = {
+      {0, "/nonexistent/urandom", EIO},
+      {EINVAL, "/nonexistent/urandom", EINVAL},
+      {EFAULT, "/nonexistent/urandom", EFAULT},
+      {ENOSYS, "/nonexistent/urandom", ENOENT},
+      {EPERM, "/nonexistent/urandom", ENOENT},
+      {ENOSYS, "/dev/null", EIO},  // a device that gives nothing
+      {EPERM, "/", EISDIR},
+  };
+  for (const Case& c : cases) {
+    OnNewThread([&c] {
+      SCOPED_TRACE(::testing::Message() << "getrandom " << c.getrandom_fails
+                                        << ", device " << c.device);
+      internal::SetRandomDeviceForTesting(c.device);
+      fail_getrandom_with = c.getrandom_fails;
+      getrandom_gives_nothing = c.getrandom_fails == 0;
+      nothing_given = 0;
+      try {
+        SystemRandom{}();
+        ADD_FAILURE() << "no exception";
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), c.error) << e.what();
+        EXPECT_EQ(e.code().category(), std::generic_category());
+      }
+      fail_getrandom_with = 0;
+      getrandom_gives_nothing = false;
+      internal::SetRandomDeviceForTesting("/dev/urandom");
+      EXPECT_TRUE(AllDistinct(Values(600)));
+    });
+  }
 }
 
 // A kernel that cannot wipe the buffer in a child, or an emulator that
@@ -258,14 +429,28 @@ void Report(const std::vector<std::uint64_t>& values) {
             static_cast<ssize_t>(text.size()));
 }
 
+// Each kind of fork with each way of madvise.
+std::vector<std::pair<harness::Fork, Madvise>> ForksAndMadvises() {
+  std::vector<std::pair<harness::Fork, Madvise>> cases;
+  for (const harness::Fork how :
+       {harness::Fork::kFork, harness::Fork::kUnderscoreFork,
+        harness::Fork::kRawClone}) {
+    for (const Madvise does :
+         {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
+      cases.emplace_back(how, does);
+    }
+  }
+  return cases;
+}
+
 // The parent's buffer is full when it forks; each child, forked with the
 // same buffer, starts afresh, so no two of them, parent included, hand out
 // the same values. Also from a thread that has no buffer, where madvise
-// refuses to wipe or takes the advice and does nothing.
+// refuses to wipe or takes the advice and does nothing; and by each kind
+// of fork, those that run no pthread_atfork handler included.
 TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
-  for (const Madvise does :
-       {Madvise::kKernel, Madvise::kRefusesWipe, Madvise::kTakesAnything}) {
-    OnNewThread([does] {
+  for (const auto& c : ForksAndMadvises()) {
+    OnNewThread([how = c.first, does = c.second] {
       madvise_does = does;
       static_cast<void>(Values(1));
       std::vector<std::string> seen;
@@ -275,17 +460,18 @@ TEST_F(SystemRandomTest, ForkedChildrenNeverHandOutTheParentsValues) {
               Report(Values(8));
               return 0;
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(20), how);
         const harness::Result r = p.Wait();
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << harness::Name(how) << ": " << r.err;
         seen.push_back(r.out);
       }
       seen.push_back(Text(Values(8)));
       for (std::size_t i = 0; i < seen.size(); ++i) {
         ASSERT_EQ(std::count(seen[i].begin(), seen[i].end(), '\n'), 8);
         for (std::size_t j = 0; j < i; ++j) {
-          EXPECT_NE(seen[i], seen[j]) << "madvise " << static_cast<int>(does)
-                                      << ": " << i << " and " << j;
+          EXPECT_NE(seen[i], seen[j])
+              << harness::Name(how) << ", madvise " << static_cast<int>(does)
+              << ": " << i << " and " << j;
         }
       }
     });

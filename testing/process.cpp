@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,8 +144,43 @@ Process::Process(const Command& command)
       true);
 }
 
+const char* Name(Fork how) {
+  switch (how) {
+    case Fork::kFork:
+      return "fork";
+    case Fork::kUnderscoreFork:
+      return "_Fork";
+    case Fork::kRawClone:
+      return "clone(SIGCHLD)";
+  }
+  return "?";
+}
+
+namespace {
+
+pid_t MakeChild(Fork how) {
+  switch (how) {
+    case Fork::kFork:
+      return fork();
+    case Fork::kUnderscoreFork:
+      return _Fork();
+    case Fork::kRawClone:
+      // No new stack: the child goes on on its copy of the caller's, as
+      // after fork. s390 takes the stack before the flags.
+#if defined(__s390__)
+      return static_cast<pid_t>(syscall(SYS_clone, 0, SIGCHLD, 0, 0, 0));
+#else
+      return static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+#endif
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+}  // namespace
+
 Process::Process(const std::function<int()>& body,
-                 std::chrono::milliseconds limit)
+                 std::chrono::milliseconds limit, Fork how)
     : name_("forked test code"),
       out_sink_(Sink::kCapture),
       err_sink_(Sink::kCapture),
@@ -154,10 +190,10 @@ Process::Process(const std::function<int()>& body,
         const int status = body();
         _exit(status);
       },
-      false);
+      false, how);
 }
 
-void Process::Start(const std::function<void()>& child, bool execs) {
+void Process::Start(const std::function<void()>& child, bool execs, Fork how) {
   deadline_ = Clock::now() + limit_;
   const int out = OpenSink(out_sink_, out_file_, &out_);
   const int err = OpenSink(err_sink_, err_file_, &err_);
@@ -167,7 +203,7 @@ void Process::Start(const std::function<void()>& child, bool execs) {
   const bool reporting = execs && pipe2(report, O_CLOEXEC) == 0;
   const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-  pid_ = fork();
+  pid_ = MakeChild(how);
   if (pid_ == 0) {
     Connect(in, 0);
     Connect(out, 1);

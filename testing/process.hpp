@@ -58,14 +58,24 @@ struct Result {
   bool timed_out = false;  // killed at its time limit
 };
 
+// How a function's child is made: by fork, which runs the pthread_atfork
+// handlers; by _Fork, which skips them; or by the raw clone system call
+// with SIGCHLD, of which the C library sees nothing.
+enum class Fork { kFork, kUnderscoreFork, kRawClone };
+
+// The call that makes such a child, as a test names it.
+const char* Name(Fork how);
+
 // A child that has been started. Dropping it kills and reaps a child that
 // is still running, so a failed assertion leaves nothing behind.
 class Process {
  public:
   explicit Process(const Command& command);
-  // Runs body in a forked copy of the test process, its return value the
-  // exit status, with standard output and error captured.
-  Process(const std::function<int()>& body, std::chrono::milliseconds limit);
+  // Runs body in a forked copy of the test process, made as `how` says,
+  // its return value the exit status, with standard output and error
+  // captured.
+  Process(const std::function<int()>& body, std::chrono::milliseconds limit,
+          Fork how = Fork::kFork);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -88,7 +98,8 @@ class Process {
   Result Wait();
 
  private:
-  void Start(const std::function<void()>& child, bool execs);
+  void Start(const std::function<void()>& child, bool execs,
+             Fork how = Fork::kFork);
   // Reads what is ready until done() holds, both streams are closed, or
   // the deadline passes; false on the deadline.
   bool Pump(const std::function<bool()>& done);

@@ -84,9 +84,15 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 // pass by value, and any number of threads may draw at once, each from
 // its own buffer (but not a signal handler, which would share the buffer
 // of the thread it stops). A call blocks only while the kernel's pool is not
-// yet ready at boot, as getrandom does. Throws std::system_error when the
-// kernel gives no random bytes (getrandom fails other than by EINTR, as
-// with ENOSYS before Linux 3.17).
+// yet ready at boot, as getrandom does. Where the kernel has no getrandom
+// (ENOSYS, before Linux 3.17) or a seccomp filter refuses it (EPERM), the
+// bytes come from /dev/urandom, opened close-on-exec for each refill, as
+// Python's os.urandom takes them; that device does not wait for the pool.
+// Throws std::system_error, in std::generic_category, with the errno of
+// the call that failed when the kernel gives no random bytes: getrandom
+// failing other than by EINTR, ENOSYS or EPERM, or /dev/urandom failing
+// to open or read (ENOENT without /dev, say); EIO when either gives 0
+// bytes, which asked again would never end.
 class SystemRandom {
  public:
   using result_type = std::uint64_t;
