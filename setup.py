@@ -32,6 +32,8 @@ setup(
         "Ninja",
         "-DPRONIX_PYTHON=ON",
         "-DPRONIX_PYTHON_INSTALL_DIR=.",
+        # The wheel's dist-info is setuptools' own.
+        "-DPRONIX_PYTHON_DIST_INFO=OFF",
         # Only the module: no tests, no install rules of the command and
         # the C++ libraries, no static command.
         "-DPRONIX_TESTS=OFF",

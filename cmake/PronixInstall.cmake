@@ -51,6 +51,9 @@ if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
 else()
   set(PRONIX_ZSH_DIR "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
 endif()
+# Kept in the cache, where the install's tests read it.
+set(PRONIX_ZSH_DIR "${PRONIX_ZSH_DIR}" CACHE INTERNAL
+  "Folder, under the install prefix, of the zsh completion")
 install(FILES completions/_pronix DESTINATION "${PRONIX_ZSH_DIR}"
   COMPONENT pronix)
 install(FILES completions/pronix.fish

@@ -5,14 +5,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "pronix/pronix.hpp"
@@ -32,14 +36,35 @@ struct Int {
 
 namespace pybind11::detail {
 
+// True for a bool, and for the booleans of libraries that follow numpy's
+// scalar protocol, whose dtype is of kind "b": numpy.bool_ stands for an
+// int (__index__) where bool is an int itself, and both are slips as a
+// count.
+inline bool IsBoolLike(handle src) {
+  if (PyBool_Check(src.ptr())) return true;
+  PyObject* dtype = PyObject_GetAttrString(src.ptr(), "dtype");
+  if (dtype == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  PyObject* kind = PyObject_GetAttrString(dtype, "kind");
+  Py_DECREF(dtype);
+  if (kind == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  const bool boolean =
+      PyUnicode_Check(kind) && PyUnicode_CompareWithASCIIString(kind, "b") == 0;
+  Py_DECREF(kind);
+  return boolean;
+}
+
 template <>
 struct type_caster<pronix::python::Int> {
   PYBIND11_TYPE_CASTER(pronix::python::Int, const_name("int"));
 
   bool load(handle src, bool /*convert*/) {
-    if (!src || PyBool_Check(src.ptr()) || !PyIndex_Check(src.ptr())) {
-      return false;
-    }
+    if (!src || !PyIndex_Check(src.ptr()) || IsBoolLike(src)) return false;
     PyObject* index = PyNumber_Index(src.ptr());
     if (index == nullptr) {
       PyErr_Clear();
@@ -122,27 +147,144 @@ Shape CountedShape(const Int& letters, const Int& digits) {
                  " is more than a shape holds, " + std::to_string(kMaxDigits));
 }
 
-// n words of Word's, all from one engine.
-template <typename G>
-std::vector<std::string> Batch(std::size_t n, Shape shape, G&& engine) {
-  std::vector<std::string> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(Word(shape, engine));
-  return out;
+// Thrown out of the library, across C++ frames only, when a signal's
+// Python handler raised while a call ran; the Python error stays set.
+struct Interrupted {};
+
+// Runs the signal handlers that Python has pending, the GIL held: Ctrl-C
+// raises KeyboardInterrupt at once rather than once the call is done.
+void CheckSignals() {
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() != 0) throw Interrupted{};
 }
 
-// A list of the words, or MemoryError when Python cannot hold it.
-py::list ToList(const std::vector<std::string>& words) {
-  auto out = py::reinterpret_steal<py::list>(
-      PyList_New(static_cast<Py_ssize_t>(words.size())));
-  if (!out) throw py::error_already_set();
-  for (std::size_t i = 0; i < words.size(); ++i) {
+// Draws from engine, looking at Python's pending signals every 2^16 draws
+// (well under a millisecond): one long word, or a unique batch, made
+// without the GIL can still be interrupted. The values are engine's, in
+// its order, so a seed gives the same words as on the engine itself.
+template <typename G>
+class Interruptible {
+ public:
+  using result_type = typename G::result_type;
+  static constexpr result_type min() { return G::min(); }
+  static constexpr result_type max() { return G::max(); }
+  explicit Interruptible(G& engine) : engine_(engine) {}
+  result_type operator()() {
+    if ((++draws_ & 0xffff) == 0) CheckSignals();
+    return engine_();
+  }
+
+ private:
+  G& engine_;
+  std::uint64_t draws_ = 0;
+};
+
+// The Python error for what the library threw: MemoryError, with
+// what_does_not_fit, for memory, and OSError with the errno for the
+// system's random source, as the os module raises it.
+[[noreturn]] void RaiseFor(std::exception_ptr thrown,
+                           const std::string& what_does_not_fit) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  } catch (const std::system_error& e) {
+    py::object error = py::reinterpret_steal<py::object>(
+        PyObject_CallFunction(PyExc_OSError, "is", e.code().value(), e.what()));
+    if (!error) throw py::error_already_set();
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())),
+                    error.ptr());
+    throw py::error_already_set();
+  }
+  Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
+}
+
+// Words are made and put into the list this many at a time, the GIL
+// released for each chunk and the signals looked at between them.
+constexpr std::size_t kChunk = 4096;
+
+// Puts words[begin, end) into list at the same places, as Python strings.
+void Store(const py::list& list, std::size_t at,
+           const std::vector<std::string>& words, std::size_t begin,
+           std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
     PyObject* s = PyUnicode_FromStringAndSize(
         words[i].data(), static_cast<Py_ssize_t>(words[i].size()));
     if (s == nullptr) throw py::error_already_set();
-    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), s);
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(at + i - begin), s);
+  }
+}
+
+// A list of n places to fill, or MemoryError when Python cannot hold it.
+py::list NewList(std::uint64_t n, const std::string& what_does_not_fit) {
+  auto out =
+      py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(n)));
+  if (!out) {
+    PyErr_Clear();
+    Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
   }
   return out;
+}
+
+// n words of Word's, all from one engine, chunk by chunk into the list:
+// the same words as n calls on the engine, in order.
+template <typename G>
+py::list Batch(std::uint64_t n, Shape shape, G&& engine,
+               const std::string& what_does_not_fit) {
+  py::list out = NewList(n, what_does_not_fit);
+  Interruptible<std::remove_reference_t<G>> interruptible(engine);
+  std::vector<std::string> chunk;
+  try {
+    for (std::uint64_t at = 0; at < n; at += chunk.size()) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, n - at));
+      {
+        py::gil_scoped_release release;
+        chunk.clear();
+        chunk.reserve(size);
+        for (std::size_t i = 0; i < size; ++i)
+          chunk.push_back(Word(shape, interruptible));
+      }
+      Store(out, static_cast<std::size_t>(at), chunk, 0, chunk.size());
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  } catch (const py::error_already_set&) {
+    throw;
+  } catch (...) {
+    RaiseFor(std::current_exception(), what_does_not_fit);
+  }
+  return out;
+}
+
+// The words into a new list, kChunk at a time with the signals looked at
+// between.
+py::list ToList(const std::vector<std::string>& words,
+                const std::string& what_does_not_fit) {
+  py::list out = NewList(words.size(), what_does_not_fit);
+  for (std::size_t at = 0; at < words.size(); at += kChunk) {
+    Store(out, at, words, at, std::min(words.size(), at + kChunk));
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+  return out;
+}
+
+// n distinct words from engine, as UniqueWords makes them.
+template <typename G>
+py::list Unique(std::uint64_t n, Shape shape, G&& engine,
+                const std::string& what_does_not_fit) {
+  std::vector<std::string> words;
+  base::Error error;
+  try {
+    py::gil_scoped_release release;
+    Interruptible<std::remove_reference_t<G>> interruptible(engine);
+    error = UniqueWords(shape, n, interruptible, &words);
+  } catch (...) {
+    RaiseFor(std::current_exception(), what_does_not_fit);
+  }
+  if (!error.ok()) throw py::value_error(error.message());
+  return ToList(words, what_does_not_fit);
 }
 
 std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
@@ -152,18 +294,17 @@ std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
 
 py::str PyWord(const Int& letters, const Int& digits) {
   const Shape shape = WordShape(letters, digits);
+  std::string w;
   try {
-    std::string w;
-    {
-      py::gil_scoped_release release;
-      w = Word(shape, SystemRandom{});
-    }
-    return py::str(w.data(), w.size());
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
+    py::gil_scoped_release release;
+    SystemRandom engine;
+    w = Word(shape, Interruptible<SystemRandom>(engine));
+  } catch (...) {
+    RaiseFor(std::current_exception(), "a word of " + Repr(letters) +
+                                           " letters and " + Repr(digits) +
+                                           " digits does");
   }
-  Raise(PyExc_MemoryError, "a word of " + Repr(letters) + " letters and " +
-                               Repr(digits) + " digits does not fit in memory");
+  return py::str(w.data(), w.size());
 }
 
 py::list PyWords(const Int& n, const Int& letters, const Int& digits,
@@ -181,37 +322,50 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
       throw py::value_error("seed must be below 2**64, not " + Repr(*seed));
     }
   }
-  std::vector<std::string> words;
-  base::Error error;
-  try {
-    py::gil_scoped_release release;
-    const auto size = static_cast<std::size_t>(*count);
-    if (unique && s) {
-      error = UniqueWords(shape, *count, std::mt19937_64(*s), &words);
-    } else if (unique) {
-      error = UniqueWords(shape, *count, SystemRandom{}, &words);
-    } else if (s) {
-      words = Batch(size, shape, std::mt19937_64(*s));
-    } else {
-      words = Batch(size, shape, SystemRandom{});
-    }
-  } catch (const std::bad_alloc&) {
-    Raise(PyExc_MemoryError,
-          Describe(*count, letters, digits) + " do not fit in memory");
-  } catch (const std::length_error&) {
-    Raise(PyExc_MemoryError,
-          Describe(*count, letters, digits) + " do not fit in memory");
-  }
-  if (!error.ok()) throw py::value_error(error.message());
-  return ToList(words);
+  const std::string too_many = Describe(*count, letters, digits) + " do";
+  if (unique && s) return Unique(*count, shape, std::mt19937_64(*s), too_many);
+  if (unique) return Unique(*count, shape, SystemRandom{}, too_many);
+  if (s) return Batch(*count, shape, std::mt19937_64(*s), too_many);
+  return Batch(*count, shape, SystemRandom{}, too_many);
 }
 
-std::uint64_t PyPoolSize(const Int& letters, const Int& digits) {
-  return PoolSize(CountedShape(letters, digits));
+// The exact number of words of the shape: its letter runs, at most
+// 1,669,625, times 10**digits, in Python's integers. Past kMaxPoolDigits
+// digits the count is refused: Python takes seconds to make a power of ten
+// of millions of digits, and by default refuses to print one of more than
+// 4300.
+constexpr std::uint64_t kMaxPoolDigits = 4300;
+
+py::int_ PyPoolSize(const Int& letters, const Int& digits) {
+  const Shape shape = CountedShape(letters, digits);
+  if (static_cast<std::uint64_t>(std::max(shape.digits, 0)) > kMaxPoolDigits) {
+    Raise(PyExc_OverflowError,
+          "digits=" + Repr(digits) + " gives a pool of more than 10**" +
+              std::to_string(kMaxPoolDigits) +
+              " words; entropy_bits() measures such a shape");
+  }
+  const py::int_ runs(PoolSize(Shape{shape.letters, 0}));
+  const py::int_ power = py::reinterpret_steal<py::int_>(PyNumber_Power(
+      py::int_(10).ptr(), py::int_(std::max(shape.digits, 0)).ptr(), Py_None));
+  if (!power) throw py::error_already_set();
+  auto pool = py::reinterpret_steal<py::int_>(
+      PyNumber_Multiply(runs.ptr(), power.ptr()));
+  if (!pool) throw py::error_already_set();
+  return pool;
 }
 
 double PyEntropyBits(const Int& letters, const Int& digits) {
   return EntropyBits(CountedShape(letters, digits));
+}
+
+// How many words of the shape a phrase of bits takes, as PhraseWords says.
+std::uint64_t PyPhraseWords(double bits, const Int& letters,
+                            const Int& digits) {
+  std::uint64_t count = 0;
+  const base::Error error =
+      PhraseWords(bits, CountedShape(letters, digits), &count);
+  if (!error.ok()) throw py::value_error(error.message());
+  return count;
 }
 
 }  // namespace
@@ -220,56 +374,23 @@ double PyEntropyBits(const Int& letters, const Int& digits) {
 PYBIND11_MODULE(_pronix, m) {
   using namespace pronix::python;
   namespace py = pybind11;
-  m.doc() = "The extension behind the package pronix; import pronix instead.";
+  m.doc() =
+      "The extension behind the package pronix, whose functions of the same "
+      "names document these; import pronix instead.";
   m.attr("__version__") = PRONIX_PYTHON_VERSION;
 
   m.def("word", &PyWord, py::arg("letters") = 3, py::arg("digits") = 2,
-        R"(One word of the shape from the system's random source (getrandom).
-
-The letters alternate between consonants and vowels, starting with either
-by a coin toss; the digits follow: "kaz42", "ovi07". Letters past 6 give 6;
-digits=0 gives letters alone.
-
-Raises ValueError for a negative count, MemoryError for a word too long
-for memory, TypeError for a count that is not an int.)");
-
+        "pronix.word, without its documentation.");
   m.def("words", &PyWords, py::arg("n"), py::arg("letters") = 3,
         py::arg("digits") = 2, py::kw_only(),
         py::arg("unique").noconvert() = false, py::arg("seed") = py::none(),
-        R"(A list of n words of the shape.
-
-Without a seed the words come from the system's random source (getrandom),
-as word() makes them. With seed=S (0 <= S < 2**64) they are exactly the
-words that the C++ library's pronix::Word(shape, engine) gives when called
-n times on one std::mt19937_64 engine(S), on every platform and with every
-standard library: the same seed gives the same list.
-
-unique=True gives n distinct words in random order, each of the shape's
-pool_size() words as likely as any other, and raises ValueError, naming
-the pool size, when the shape has fewer than n. With a seed, that batch
-is the one the C++ library's pronix::UniqueWords(shape, n, engine) makes
-on std::mt19937_64 engine(S) (not the words of unique=False).
-
-Raises ValueError for a negative count or a seed out of range, MemoryError
-for a batch too large for memory, TypeError for a count or seed that is
-not an int, or a unique that is not a bool. The words are made without
-the GIL held: other threads run meanwhile, and may call pronix too.)");
-
+        "pronix.words, without its documentation.");
   m.def("pool_size", &PyPoolSize, py::arg("letters") = 3, py::arg("digits") = 2,
-        R"(The number of distinct words of the shape: 218500 for the default,
-1669625 for letters=6, digits=0, 10**d for letters=0, digits=d, and 1 (the
-empty word) for letters=0, digits=0. Saturates at 2**64 - 1, as the C++
-library's pronix::PoolSize does.
-
-Raises ValueError for a negative count, OverflowError for more digits than
-a shape holds, TypeError for a count that is not an int.)");
-
+        "pronix.pool_size, without its documentation.");
   m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = 3,
         py::arg("digits") = 2,
-        R"(The Shannon entropy, in bits, of one word of the shape as word() and
-words() make them: 17.46 for the default shape, 20.67 for letters=6,
-digits=0. A word of words(unique=True) carries log2(pool_size()) bits.
-
-Raises ValueError for a negative count, OverflowError for more digits than
-a shape holds, TypeError for a count that is not an int.)");
+        "pronix.entropy_bits, without its documentation.");
+  m.def("phrase_words", &PyPhraseWords, py::arg("bits") = 64.0,
+        py::arg("letters") = 3, py::arg("digits") = 2,
+        "pronix.phrase_words, without its documentation.");
 }

@@ -9,8 +9,10 @@
 //
 // Words come from the process-wide source (New, NewWord), seeded from the
 // clock and so not secret, or from an engine of the caller's (Word,
-// UniqueWords): SystemRandom for words nobody can guess, or a seeded
+// UniqueWords): SystemRandom for words nobody can predict, or a seeded
 // engine such as std::mt19937_64 for words that repeat with the seed.
+// One word holds EntropyBits(shape) bits, 17.46 for Shape{}: a name, not
+// a secret; a secret wants a Phrase of the bits it needs.
 #pragma once
 
 // First, so that below C++20 this header gives one line that says so and

@@ -2,9 +2,10 @@
 
 A word is a few lowercase letters in which consonants and vowels
 alternate, then a few digits. word() and words(n) draw from the system's
-random source (the kernel's getrandom); with a seed, words(n, seed=S)
-gives the words that the C++ library's pronix::Word gives on one
-std::mt19937_64 engine(S), the same on every platform:
+random source (the kernel's getrandom): nobody can predict them. With a
+seed, words(n, seed=S) gives the words that the C++ library's
+pronix::Word gives on one std::mt19937_64 engine(S), the same on every
+platform, and so no secret:
 
     >>> import pronix
     >>> pronix.words(3, seed=42)
@@ -12,16 +13,172 @@ std::mt19937_64 engine(S), the same on every platform:
     >>> pronix.words(3, letters=6, digits=4, seed=42)
     ['osaxan3230', 'oqyxol0071', 'cacilo1737']
 
-pool_size() tells how many distinct words a shape has, and
-words(n, unique=True) gives n of them without a repeat; entropy_bits()
-tells how hard one word is to guess:
+One word is a handy name, not a secret: the default shape holds 17.46
+bits (entropy_bits()), a guess in some 218,500 (pool_size()), and six
+letters with four digits 33.96. For a secret, phrase() joins as many
+words as reach the strength asked for, 64 bits unless told:
 
     >>> pronix.pool_size(), round(pronix.entropy_bits(), 2)
     (218500, 17.46)
     >>> sorted(pronix.words(10, letters=0, digits=1, unique=True))
     ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9']
+
+python3 -m pronix writes words on standard output, one a line
+(python3 -m pronix --help).
 """
 
-from ._pronix import __version__, entropy_bits, pool_size, word, words
+import numbers
 
-__all__ = ["__version__", "entropy_bits", "pool_size", "word", "words"]
+from . import _pronix
+
+__version__: str = _pronix.__version__
+
+__all__ = [
+    "__version__",
+    "entropy_bits",
+    "phrase",
+    "phrase_words",
+    "pool_size",
+    "word",
+    "words",
+]
+
+
+def word(letters: int = 3, digits: int = 2) -> str:
+    """One word of the shape from the system's random source (getrandom).
+
+    The letters alternate between consonants and vowels, starting with
+    either by a coin toss; the digits follow: "kaz42", "ovi07". Letters
+    past 6 give 6; digits=0 gives letters alone. The word cannot be
+    predicted, but one word of the default shape holds only 17.46 bits
+    (entropy_bits()): a name, not a secret; phrase() makes those.
+
+    Raises ValueError for a negative count, MemoryError for a word too
+    long for memory, TypeError for a count that is not an int (a bool, or
+    numpy's, is refused), OSError, with its errno, when the system's
+    random source fails.
+    """
+    return _pronix.word(letters, digits)
+
+
+def words(
+    n: int,
+    letters: int = 3,
+    digits: int = 2,
+    *,
+    unique: bool = False,
+    seed: int | None = None,
+) -> list[str]:
+    """A list of n words of the shape.
+
+    Without a seed the words come from the system's random source
+    (getrandom), as word() makes them. With seed=S (0 <= S < 2**64) they
+    are exactly the words that the C++ library's pronix::Word(shape,
+    engine) gives when called n times on one std::mt19937_64 engine(S), on
+    every platform and with every standard library: the same seed gives
+    the same list, so seeded words are never secret.
+
+    unique=True gives n distinct words in random order, each of the
+    shape's pool_size() words as likely as any other, and raises
+    ValueError, naming the pool size, when the shape has fewer than n.
+    With a seed, that batch is the one the C++ library's
+    pronix::UniqueWords(shape, n, engine) makes on std::mt19937_64
+    engine(S) (not the words of unique=False).
+
+    Raises ValueError for a negative count or a seed out of range,
+    MemoryError for a batch too large for memory, TypeError for a count or
+    seed that is not an int, or a unique that is not a bool, OSError, with
+    its errno, when the system's random source fails. The words are made
+    without the GIL held, a few thousand at a time: other threads run
+    meanwhile, and may call pronix too, and Ctrl-C (KeyboardInterrupt)
+    stops a long call within a fraction of a second.
+    """
+    return _pronix.words(n, letters, digits, unique=unique, seed=seed)
+
+
+def pool_size(letters: int = 3, digits: int = 2) -> int:
+    """The number of distinct words of the shape, exactly.
+
+    218500 for the default, 1669625 for letters=6, digits=0, 10**d for
+    letters=0, digits=d, and 1 (the empty word) for letters=0, digits=0;
+    2185 * 10**30 for letters=3, digits=30. (The C++ library's
+    pronix::PoolSize saturates at 2**64 - 1; Python's int holds the count.)
+    A uniform draw from the pool, as words(unique=True) makes its first
+    word, holds log2(pool_size()) bits.
+
+    Raises ValueError for a negative count, OverflowError for more than
+    4300 digits, a pool past 10**4300 (entropy_bits() measures any shape),
+    TypeError for a count that is not an int.
+    """
+    return _pronix.pool_size(letters, digits)
+
+
+def entropy_bits(letters: int = 3, digits: int = 2) -> float:
+    """The Shannon entropy, in bits, of one word of the shape.
+
+    As word() and words() make them: 17.46 for the default shape, 20.67
+    for letters=6, digits=0, 33.96 for letters=6, digits=4. A word of
+    words(unique=True) carries log2(pool_size()) bits. The coin that picks
+    a consonant or a vowel first makes the rarer kind of word likelier, so
+    the likeliest default word comes with chance 1/95,000 (16.54 bits of
+    min-entropy): for a secret, choose a shape, or phrase(), with a margin.
+
+    Raises ValueError for a negative count, OverflowError for more digits
+    than a shape holds, TypeError for a count that is not an int.
+    """
+    return _pronix.entropy_bits(letters, digits)
+
+
+def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
+    """How many words of the shape phrase() joins for a strength of bits.
+
+    The least count whose Shannon entropy, count * entropy_bits(letters,
+    digits), reaches bits, as the C++ library's pronix::PhraseWords counts
+    it: 4 for 64 bits of the default shape (69.84 bits), 2 for 64 bits of
+    letters=6, digits=4 (67.92), 0 for 0 bits.
+
+    Raises ValueError for bits that are negative, NaN or infinite, for a
+    shape whose word holds no bits (letters=0, digits=0) when bits > 0,
+    and for a count past 2**64 - 1; TypeError for bits that are not a real
+    number, or a count that is not an int.
+    """
+    return _pronix.phrase_words(_bits(bits), letters, digits)
+
+
+def phrase(
+    bits: float = 64,
+    letters: int = 3,
+    digits: int = 2,
+    sep: str = "-",
+    *,
+    seed: int | None = None,
+) -> str:
+    """Words from the system's random source, as many as reach bits, joined
+    by sep: a secret of the strength asked for.
+
+    "kaz42-ovi07-tek87-bam43" for the default 64 bits: phrase_words()
+    words, four of the default shape, which hold 69.84 bits together. The
+    bits are the words' Shannon entropy; the likeliest default word comes
+    with chance 1/95,000 (16.54 bits), so four of them still hold 66.1 bits
+    against a guesser who tries the likeliest first. Ask for a margin
+    where that matters.
+
+    With seed=S the words are those of words(phrase_words(bits, letters,
+    digits), letters, digits, seed=S), the same as the C++ library's
+    pronix::Phrase on std::mt19937_64 engine(S), and repeat with the seed:
+    no secret.
+
+    Raises as phrase_words() and words() do, and TypeError for a sep that
+    is not a str.
+    """
+    if not isinstance(sep, str):
+        raise TypeError(f"sep must be a str, not {type(sep).__name__}")
+    count = phrase_words(bits, letters, digits)
+    return sep.join(words(count, letters, digits, seed=seed))
+
+
+def _bits(bits: float) -> float:
+    """bits as a float, for a real number that is not a bool."""
+    if isinstance(bits, bool) or not isinstance(bits, numbers.Real):
+        raise TypeError(f"bits must be a real number, not {type(bits).__name__}")
+    return float(bits)

@@ -7,6 +7,10 @@
 //                                                 std::mt19937_64(SEED)
 //        cxx_words unique N LETTERS DIGITS SEED  UniqueWords on one, or
 //                                                 its message and status 1
+//        cxx_words phrase BITS LETTERS DIGITS SEP SEED
+//                                                 Phrase on one
+//                                                 std::mt19937_64(SEED), or
+//                                                 its message and status 1
 //        cxx_words pool LETTERS DIGITS            PoolSize
 //        cxx_words entropy LETTERS DIGITS         EntropyBits, exactly
 #include <cstdint>
@@ -26,6 +30,7 @@ std::uint64_t Number(const char* s) { return std::strtoull(s, nullptr, 10); }
 int Usage() {
   std::fputs(
       "usage: cxx_words words|unique N LETTERS DIGITS SEED\n"
+      "       cxx_words phrase BITS LETTERS DIGITS SEP SEED\n"
       "       cxx_words pool|entropy LETTERS DIGITS\n",
       stderr);
   return 2;
@@ -55,6 +60,15 @@ int main(int argc, char** argv) {
     }
     for (const std::string& w : words) std::printf("%s\n", w.c_str());
     return 0;
+  }
+  if (what == "phrase" && argc == 7) {
+    const pronix::Shape shape{std::atoi(argv[3]), std::atoi(argv[4])};
+    std::string phrase;
+    const pronix::base::Error error =
+        pronix::Phrase(std::strtod(argv[2], nullptr), shape, argv[5],
+                       std::mt19937_64(Number(argv[6])), &phrase);
+    std::printf("%s\n", error.ok() ? phrase.c_str() : error.message().c_str());
+    return error.ok() ? 0 : 1;
   }
   if (what == "pool" && argc == 4) {
     const pronix::Shape shape{std::atoi(argv[2]), std::atoi(argv[3])};

@@ -44,9 +44,9 @@ site=$("$python" -c 'import sysconfig; print(sysconfig.get_path("platlib"))')
 files=$(cd "$work/venv" && find . -newer "$work/venv/pyvenv.cfg" -type f ! -name '*.pyc' |
   sed 's|^\./||' | sort)
 want="${site#"$work/venv/"}/pronix"
-stray=$(grep -vE "^(${want}/(__init__\.py|_pronix\.cpython-[^/]*\.so|_pronix\.pyi|py\.typed)|${want}-[^/]*\.dist-info/[^/]+)$" <<<"$files" || true)
+stray=$(grep -vE "^(${want}/(__init__\.py|__main__\.py|_pronix\.cpython-[^/]*\.so|_pronix\.pyi|py\.typed)|${want}-[^/]*\.dist-info/[^/]+)$" <<<"$files" || true)
 [ -z "$stray" ] || fail "the environment holds more than the package:"$'\n'"$stray"
-for f in __init__.py _pronix.pyi py.typed; do
+for f in __init__.py __main__.py _pronix.pyi py.typed; do
   cmp -s "$site/pronix/$f" "$src/python/pronix/$f" || fail "the installed $f is not python/pronix/$f"
 done
 

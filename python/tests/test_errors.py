@@ -1,6 +1,7 @@
 """What the module refuses, and with which Python error."""
 
 import operator
+import platform
 import resource
 import subprocess
 import sys
@@ -77,6 +78,88 @@ class Index:
     def __index__(self):
         return self.value
 
+    def __repr__(self):
+        return f"{type(self).__name__}({self.value})"
+
+
+class BoolScalar(Index):
+    """A boolean as numpy's scalars are: it stands for an int, and its
+    dtype says it is a boolean."""
+
+    class dtype:
+        kind = "b"
+
+
+class IntScalar(Index):
+    """An integer of numpy's kind."""
+
+    class dtype:
+        kind = "i"
+
+
+BOOL_LIKE = [BoolScalar(1), BoolScalar(0)]
+try:
+    import numpy
+except ImportError:  # the tests' packages bring it; a user's may not
+    pass
+else:
+    BOOL_LIKE += [numpy.bool_(True), numpy.bool_(False), numpy.array(True)]
+
+
+@pytest.mark.parametrize("value", BOOL_LIKE, ids=repr)
+def test_a_boolean_of_numpy_is_refused_as_bool_is(value):
+    with pytest.raises(TypeError):
+        pronix.word(value)
+    with pytest.raises(TypeError):
+        pronix.words(value)
+    with pytest.raises(TypeError):
+        pronix.words(1, 3, value)
+    with pytest.raises(TypeError):
+        pronix.words(1, seed=value)
+    with pytest.raises(TypeError):
+        pronix.pool_size(value)
+    with pytest.raises(TypeError):
+        pronix.phrase(64, value)
+
+
+def test_an_integer_of_numpy_is_taken():
+    assert pronix.words(IntScalar(3), IntScalar(6), seed=IntScalar(1)) == pronix.words(3, 6, seed=1)
+    if "numpy" in globals():
+        assert pronix.words(numpy.int64(3), numpy.uint8(6), seed=numpy.uint64(1)) == pronix.words(3, 6, seed=1)
+
+
+@pytest.mark.parametrize("bits", [-1, -0.5, float("nan"), float("inf"), -float("inf")])
+def test_bits_out_of_range_are_a_value_error(bits):
+    with pytest.raises(ValueError, match=f"cannot make a phrase of .* bits: the bits must be a finite number, 0 or more"):
+        pronix.phrase(bits)
+    with pytest.raises(ValueError, match="the bits must be"):
+        pronix.phrase_words(bits)
+
+
+def test_a_phrase_of_words_with_no_bits_is_a_value_error():
+    with pytest.raises(ValueError, match="from words of 0 letters and 0 digits: such a word holds no bits"):
+        pronix.phrase(1, 0, 0)
+    assert pronix.phrase(0, 0, 0) == ""
+
+
+@pytest.mark.parametrize("bits", [True, "64", None, 3j, BoolScalar(1)], ids=repr)
+def test_bits_that_are_no_real_number_are_a_type_error(bits):
+    with pytest.raises(TypeError, match="bits must be a real number"):
+        pronix.phrase(bits)
+    with pytest.raises(TypeError, match="bits must be a real number"):
+        pronix.phrase_words(bits)
+
+
+@pytest.mark.parametrize("sep", [b"-", None, 0])
+def test_a_separator_that_is_no_str_is_a_type_error(sep):
+    with pytest.raises(TypeError, match="sep must be a str"):
+        pronix.phrase(sep=sep)
+
+
+def test_a_phrase_past_memory_is_a_memory_error():
+    with pytest.raises(MemoryError, match="do not fit in memory"):
+        pronix.phrase(1e18)
+
 
 def test_an_object_that_stands_for_an_int_is_taken():
     assert len(pronix.words(Index(4), Index(6), Index(1), seed=Index(3))) == 4
@@ -138,3 +221,53 @@ def test_what_does_not_fit_in_memory_is_a_memory_error():
     for line in lines[:5]:
         assert line.startswith("MemoryError") and "do" in line and "fit in memory" in line, line
     assert lines[5] == "1000 after"
+
+
+# getrandom failing, made so by a seccomp filter in a process of its own:
+# EIO for the system call, an error that no other source stands in for.
+GETRANDOM = {"x86_64": 318, "aarch64": 278}
+FAILING_SOURCE = textwrap.dedent(
+    """
+    import ctypes, errno, struct, sys
+    import pronix
+    nr = int(sys.argv[1])
+    AUDIT_ARCH = {318: 0xC000003E, 278: 0xC00000B7}[nr]
+    def op(code, jt, jf, k):
+        return struct.pack("HBBI", code, jt, jf, k)
+    LD, JEQ, RET = 0x20, 0x15, 0x06
+    program = b"".join([
+        op(LD, 0, 0, 4), op(JEQ, 1, 0, AUDIT_ARCH), op(RET, 0, 0, 0x7FFF0000),
+        op(LD, 0, 0, 0), op(JEQ, 0, 1, nr),
+        op(RET, 0, 0, 0x00050000 | errno.EIO), op(RET, 0, 0, 0x7FFF0000),
+    ])
+    buf = ctypes.create_string_buffer(program)
+    class Prog(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.c_void_p)]
+    prog = Prog(len(program) // 8, ctypes.addressof(buf))
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_NO_NEW_PRIVS, PR_SET_SECCOMP, SECCOMP_MODE_FILTER = 38, 22, 2
+    assert libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+    assert libc.prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, ctypes.byref(prog), 0, 0) == 0
+    for call in (lambda: pronix.word(), lambda: pronix.words(3),
+                 lambda: pronix.words(3, unique=True), lambda: pronix.phrase()):
+        try:
+            call()
+        except OSError as e:
+            print(type(e).__name__, e.errno == errno.EIO, e)
+        else:
+            print("made")
+    print(pronix.words(2, seed=1) == ["dib39", "ciq05"] or pronix.words(2, seed=1))
+    """
+)
+
+
+@pytest.mark.skipif(platform.machine() not in GETRANDOM, reason="getrandom's number on this processor")
+def test_a_failing_system_source_is_an_os_error_with_its_errno():
+    done = subprocess.run(
+        [sys.executable, "-c", FAILING_SOURCE, str(GETRANDOM[platform.machine()])],
+        capture_output=True, text=True, timeout=30,
+    )
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[:4] == ["OSError True [Errno 5] getrandom: Input/output error"] * 4, done.stdout
+    assert lines[4] == "True", done.stdout

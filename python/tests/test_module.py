@@ -1,16 +1,24 @@
 """The module as a package: its version, documentation and types."""
 
 import ast
+import concurrent.futures
 import doctest
+import importlib.metadata
+import inspect
 import os
 import pathlib
+import pickle
+import pydoc
 import subprocess
+import tomllib
 
 import pronix
 import pronix._pronix
 
 PACKAGE = pathlib.Path(pronix.__file__).parent
-FUNCTIONS = ["entropy_bits", "pool_size", "word", "words"]
+# The extension's functions, each called by the package's of the same name.
+FUNCTIONS = ["entropy_bits", "phrase_words", "pool_size", "word", "words"]
+PACKAGED = sorted(FUNCTIONS + ["phrase"])
 
 
 def test_the_package_is_the_one_under_test():
@@ -24,10 +32,47 @@ def test_version_is_the_one_the_command_prints(command):
     assert pronix.__version__ == printed
 
 
+def test_the_distribution_is_recorded_as_pyproject_says():
+    project = tomllib.loads((pathlib.Path(__file__).parents[2] / "pyproject.toml").read_text())["project"]
+    distribution = importlib.metadata.distribution("pronix")
+    assert distribution.version == pronix.__version__
+    metadata = distribution.metadata
+    assert metadata["Name"] == project["name"]
+    assert metadata["Summary"] == project["description"]
+    assert metadata["Requires-Python"] == project["requires-python"]
+    # The distribution's files are this package's.
+    assert pathlib.Path(distribution.locate_file("pronix")) == PACKAGE
+
+
 def test_the_package_exports_the_functions():
-    assert sorted(name for name in pronix.__all__ if name != "__version__") == FUNCTIONS
-    for name in FUNCTIONS:
-        assert getattr(pronix, name) is getattr(pronix._pronix, name)
+    assert sorted(name for name in pronix.__all__ if name != "__version__") == PACKAGED
+    for name in PACKAGED:
+        function = getattr(pronix, name)
+        assert inspect.isfunction(function) and function.__module__ == "pronix", name
+
+
+def test_the_functions_pickle_by_name():
+    for name in PACKAGED:
+        function = getattr(pronix, name)
+        assert pickle.loads(pickle.dumps(function)) is function
+
+
+def test_the_functions_run_in_a_process_pool():
+    with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+        made = list(pool.map(pronix.word, [3, 4, 0], [2, 1, 3], timeout=60))
+    assert [len(w) for w in made] == [5, 5, 3]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=1) as pool:
+        seeded = pool.submit(pronix.words, 5, seed=42).result(timeout=60)
+    assert seeded == pronix.words(5, seed=42)
+
+
+def test_help_shows_each_signature_and_its_documentation():
+    for name in PACKAGED:
+        function = getattr(pronix, name)
+        shown = pydoc.plain(pydoc.render_doc(function))
+        assert f"{name}{inspect.signature(function)}" in shown, shown
+        assert function.__doc__.strip().splitlines()[0] in shown
+        assert "PyCapsule" not in shown
 
 
 def test_the_extension_exports_only_its_entry():
@@ -40,11 +85,8 @@ def test_the_extension_exports_only_its_entry():
 
 def test_every_function_is_documented():
     assert "getrandom" in pronix.__doc__
-    for name in FUNCTIONS:
-        doc = getattr(pronix, name).__doc__
-        signature, _, text = doc.partition("\n")
-        assert signature.startswith(f"{name}(")
-        assert len(text.strip()) > 100, name
+    for name in PACKAGED:
+        assert len(inspect.getdoc(getattr(pronix, name))) > 300, name
 
 
 def test_the_examples_of_the_package_hold():
@@ -86,10 +128,20 @@ def _parameters(function):
     return out, spell(function.returns)
 
 
+def _extension_signature(name):
+    signature = getattr(pronix._pronix, name).__doc__.partition("\n")[0]
+    (real,) = _functions(f"def {signature}: ...").values()
+    return _parameters(real)
+
+
 def test_the_stub_states_the_functions_as_they_are():
     stub = _functions((PACKAGE / "_pronix.pyi").read_text())
     assert sorted(stub) == FUNCTIONS
     for name in FUNCTIONS:
-        signature = getattr(pronix, name).__doc__.partition("\n")[0]
-        (real,) = _functions(f"def {signature}: ...").values()
-        assert _parameters(stub[name]) == _parameters(real), name
+        assert _parameters(stub[name]) == _extension_signature(name), name
+
+
+def test_the_package_takes_what_the_extension_takes():
+    package = _functions((PACKAGE / "__init__.py").read_text())
+    for name in FUNCTIONS:
+        assert _parameters(package[name]) == _extension_signature(name), name

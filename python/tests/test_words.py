@@ -77,6 +77,13 @@ def test_seeded_words_are_those_of_the_cxx_library(cxx, n, letters, digits, seed
     assert pronix.words(n, letters, digits, seed=seed) == expected
 
 
+def test_a_long_seeded_batch_is_that_of_the_cxx_library(cxx):
+    # Many thousands of words: the batch is made a chunk at a time, on one
+    # engine throughout.
+    n = 3 * 4096 + 17
+    assert pronix.words(n, 2, 1, seed=8) == cxx("words", n, 2, 1, 8)
+
+
 def test_a_seed_repeats_its_words_and_another_does_not():
     assert pronix.words(100, seed=9) == pronix.words(100, seed=9)
     assert pronix.words(100, seed=9) != pronix.words(100, seed=10)
@@ -113,13 +120,22 @@ def test_pool_size_of_known_shapes(letters, digits, pool):
 )
 def test_pool_size_is_that_of_the_cxx_library(cxx, letters, digits):
     (expected,) = cxx("pool", min(letters, 6), digits)
-    assert pronix.pool_size(letters, digits) == int(expected)
+    # Where the C++ count saturates, it is the 64-bit one's ceiling.
+    assert min(pronix.pool_size(letters, digits), 2**64 - 1) == int(expected)
 
 
-def test_pool_size_saturates():
-    assert pronix.pool_size(0, 19) == 10**19
-    assert pronix.pool_size(0, 20) == 2**64 - 1
-    assert pronix.pool_size(6, 2**31 - 1) == 2**64 - 1
+@pytest.mark.parametrize(
+    "letters, digits, runs",
+    [(0, 19, 1), (0, 20, 1), (3, 30, 2185), (6, 4300, 1_669_625)],
+)
+def test_pool_size_is_exact_past_64_bits(letters, digits, runs):
+    assert pronix.pool_size(letters, digits) == runs * 10**digits
+
+
+@pytest.mark.parametrize("digits", [4301, 10**6, 2**31 - 1])
+def test_pool_size_refuses_a_pool_too_long_to_count(digits):
+    with pytest.raises(OverflowError, match=f"digits={digits} gives a pool of more than 10\\*\\*4300 words"):
+        pronix.pool_size(6, digits)
 
 
 @pytest.mark.parametrize("letters, digits", [(0, 1), (1, 0), (2, 0), (0, 3), (3, 2)])
@@ -152,3 +168,38 @@ def test_unique_past_the_pool_names_the_pool(n, letters, digits):
         pronix.words(n, letters, digits, unique=True)
     with pytest.raises(ValueError, match=f"the pool holds {pool}$"):
         pronix.words(n, letters, digits, unique=True, seed=1)
+
+
+@pytest.mark.parametrize(
+    "bits, letters, digits, count",
+    [(64, 3, 2, 4), (0, 3, 2, 0), (17.45, 3, 2, 1), (17.46, 3, 2, 2), (64, 6, 4, 2), (128, 0, 1, 39), (1, 0, 1, 1)],
+)
+def test_a_phrase_takes_the_words_that_reach_its_bits(bits, letters, digits, count):
+    assert pronix.phrase_words(bits, letters, digits) == count
+    assert count * pronix.entropy_bits(letters, digits) >= bits
+    assert count == 0 or (count - 1) * pronix.entropy_bits(letters, digits) < bits
+    made = pronix.phrase(bits, letters, digits)
+    parts = made.split("-") if count else []
+    assert made == "-".join(parts) and len(parts) == count, made
+    pattern = shape_pattern(letters, digits)
+    assert all(pattern.fullmatch(w) for w in parts), made
+
+
+def test_the_default_phrase_is_four_default_words():
+    made = pronix.phrase()
+    assert re.fullmatch("-".join([DEFAULT_WORD.pattern] * 4), made), made
+    assert pronix.phrase(sep=" ").count(" ") == 3
+    assert pronix.phrase(sep="").isalnum()
+    assert pronix.phrase() != pronix.phrase()
+
+
+@pytest.mark.parametrize(
+    "bits, letters, digits, sep, seed",
+    [(64, 3, 2, "-", 0), (100, 6, 4, " ", 42), (0, 3, 2, "-", 1), (40, 0, 3, ".", 2**64 - 1), (20, 1, 1, "", 5)],
+)
+def test_a_seeded_phrase_is_that_of_the_cxx_library(cxx, bits, letters, digits, sep, seed):
+    (expected,) = cxx("phrase", bits, letters, digits, sep, seed) or [""]
+    made = pronix.phrase(bits, letters, digits, sep, seed=seed)
+    assert made == expected
+    count = pronix.phrase_words(bits, letters, digits)
+    assert made == sep.join(pronix.words(count, letters, digits, seed=seed))

@@ -11,11 +11,16 @@ set(options MODULES ${modules})
 if(DEFINED SHARED)
   list(APPEND options SHARED ${SHARED})
 endif()
+# The zsh completion's folder, which the configured prefix chose.
+load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_ZSH_DIR)
+list(APPEND options ZSH_DIR "${_PRONIX_ZSH_DIR}")
 if(EXISTS "${BUILD}/python/pronix")
   load_cache("${BUILD}" READ_WITH_PREFIX _ PRONIX_PYTHON_INSTALL_DIR)
   file(GLOB extension RELATIVE "${BUILD}/python/pronix"
     "${BUILD}/python/pronix/_pronix.*.so")
-  list(APPEND options PYTHON "${_PRONIX_PYTHON_INSTALL_DIR}/pronix" "${extension}")
+  file(GLOB dist_info RELATIVE "${BUILD}/python" "${BUILD}/python/pronix-*.dist-info")
+  list(APPEND options PYTHON "${_PRONIX_PYTHON_INSTALL_DIR}/pronix" "${extension}"
+    "${dist_info}")
 endif()
 pronix_check_files("${installed}" "installed files"
   LIBDIR "${LIBDIR}" CONFIG "${CONFIG}" ${options})

@@ -15,7 +15,10 @@ work=$(fresh_dir "$2")
 cxx=$3
 
 # The components as the package lists them.
-components=$(sed -n 's/^set(_pronix_components \(.*\))$/\1/p' "$stage"/lib*/cmake/pronix/pronixConfig.cmake)
+# Under lib, or lib/<multiarch> where the prefix is /usr.
+config=$(find "$stage" -path '*/cmake/pronix/pronixConfig.cmake')
+[[ -n $config ]] || fail "no pronixConfig.cmake under $stage"
+components=$(sed -n 's/^set(_pronix_components \(.*\))$/\1/p' "$config")
 [[ $(tr ';' '\n' <<<"$components" | sort | paste -sd' ') == "base changelog flag imprex imprex_gen pronix" ]] ||
   fail "the package's components: $components"
 

@@ -94,8 +94,11 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
 [ "$(field imprex-gen Multi-Arch)" = foreign ] || fail "imprex-gen is not Multi-Arch: foreign"
 [ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
-[ -n "$(field pronix Built-Using)" ] || fail "the static command's package has no Built-Using"
-[ -n "$(field imprex-gen Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Built-Using"
+[ -n "$(field pronix Static-Built-Using)" ] || fail "the static command's package has no Static-Built-Using"
+[ -n "$(field imprex-gen Static-Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Static-Built-Using"
+# The package build ran the quick suite.
+grep -qE '^100% tests passed, 0 tests failed out of [0-9]{3,}$' "$a.log" ||
+  fail "the package build ran no quick suite: $(grep -E 'tests (passed|failed)' "$a.log")"
 # dh_python3's dependency on the Python it was built for, and the shared
 # libraries of the extension.
 py_depends=$(field python3-pronix Depends)
@@ -108,14 +111,14 @@ done
 declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
   [libpronix-dev]="^usr/(include/pronix/(internal/)?[^/]+\\.hpp|lib/$multiarch/libpronix[a-z_]*\\.a|lib/$multiarch/pkgconfig/pronix[a-z-]*\\.pc|lib/$multiarch/cmake/pronix/[^/]+\\.cmake|share/doc/libpronix-dev/[^/]+)\$"
-  [imprex-gen]='^usr/(libexec/pronix/imprex-gen|share/man/man1/imprex-gen\.1\.gz|share/doc/imprex-gen/[^/]+)$'
-  [python3-pronix]='^usr/(lib/python3/dist-packages/pronix/[^/]+|share/doc/python3-pronix/[^/]+)$'
+  [imprex-gen]='^usr/(libexec/pronix/imprex-gen|share/man/man1/imprex-gen\.1\.gz|share/doc/imprex-gen/[^/]+|share/lintian/overrides/imprex-gen)$'
+  [python3-pronix]='^usr/(lib/python3/dist-packages/(pronix|pronix-[^/]+\.dist-info)/[^/]+|share/doc/python3-pronix/[^/]+)$'
 )
 declare -A must=(
   [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
   [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/include/pronix/internal/words.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
   [imprex-gen]='usr/libexec/pronix/imprex-gen usr/share/man/man1/imprex-gen.1.gz usr/share/doc/imprex-gen/copyright'
-  [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/share/doc/python3-pronix/copyright'
+  [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/lib/python3/dist-packages/pronix/__main__.py usr/lib/python3/dist-packages/pronix-*.dist-info/METADATA usr/share/doc/python3-pronix/copyright'
 )
 for p in "${packages[@]}"; do
   [ -n "${rule[$p]-}" ] && [ -n "${must[$p]-}" ] || fail "no rule here for the files of the package $p"

@@ -1,17 +1,20 @@
 # pronix_expected_files(<out-var> LIBDIR <dir> CONFIG <config>
 #                       MODULES <pkg-config modules...>
-#                       [SHARED <version> <soversion>]
-#                       [PYTHON <package dir> <extension file>])
+#                       [ZSH_DIR <dir>] [SHARED <version> <soversion>]
+#                       [PYTHON <package dir> <extension file> <dist-info folder>])
 #
 # The files that an install delivers, relative to its prefix, sorted.
 # CONFIG is the build type in lower case, empty when there is none.
 # MODULES are the pkg-config modules, as the build lists them. With
 # SHARED, the libraries are those of a BUILD_SHARED_LIBS build of that
 # version: the file, the soname link and the link for the linker. With
-# PYTHON, a build with PRONIX_PYTHON: the package's folder and the file name
-# of its extension.
+# PYTHON, a build with PRONIX_PYTHON: the package's folder, the file name
+# of its extension and the name of the distribution's dist-info folder.
 function(pronix_expected_files out)
-  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG" "MODULES;SHARED;PYTHON" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBDIR;CONFIG;ZSH_DIR" "MODULES;SHARED;PYTHON" ${ARGN})
+  if(NOT ARG_ZSH_DIR)
+    set(ARG_ZSH_DIR share/zsh/site-functions)
+  endif()
   set(config "${ARG_CONFIG}")
   if(config STREQUAL "")
     set(config noconfig)
@@ -41,7 +44,7 @@ function(pronix_expected_files out)
     share/fish/vendor_completions.d/pronix.fish
     share/man/man1/imprex-gen.1
     share/man/man1/pronix.1
-    share/zsh/site-functions/_pronix)
+    ${ARG_ZSH_DIR}/_pronix)
   if(NOT ARG_MODULES)
     message(FATAL_ERROR "pronix_expected_files: no pkg-config modules given")
   endif()
@@ -61,8 +64,14 @@ function(pronix_expected_files out)
   if(DEFINED ARG_PYTHON)
     list(GET ARG_PYTHON 0 package)
     list(GET ARG_PYTHON 1 extension)
-    foreach(file IN ITEMS __init__.py _pronix.pyi py.typed ${extension})
+    list(GET ARG_PYTHON 2 dist_info)
+    foreach(file IN ITEMS __init__.py __main__.py _pronix.pyi py.typed ${extension})
       list(APPEND files "${package}/${file}")
+    endforeach()
+    # The distribution's record beside the package.
+    get_filename_component(site "${package}" DIRECTORY)
+    foreach(file IN ITEMS METADATA top_level.txt)
+      list(APPEND files "${site}/${dist_info}/${file}")
     endforeach()
   endif()
   list(SORT files)
@@ -70,8 +79,9 @@ function(pronix_expected_files out)
 endfunction()
 
 # pronix_check_files(<files> <label> LIBDIR <dir> CONFIG <config>
-#                    MODULES <pkg-config modules...> [SHARED <version> <soversion>]
-#                    [PYTHON <package dir> <extension file>])
+#                    MODULES <pkg-config modules...> [ZSH_DIR <dir>]
+#                    [SHARED <version> <soversion>]
+#                    [PYTHON <package dir> <extension file> <dist-info folder>])
 #
 # Fails, listing both, unless the sorted list <files> is exactly what an
 # install delivers; <label> names where the files were found.
