@@ -77,17 +77,6 @@ Error openFile(const std::string& path, std::string_view name, int flags,
   return {};
 }
 
-}  // namespace
-
-bool BufferSizeFor(std::intmax_t size, std::uintmax_t limit,
-                   std::uintmax_t* buffer) {
-  const std::uintmax_t bytes = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
-  if (limit == 0 || bytes > limit - 1) return false;
-  *buffer = bytes + 1;
-  return true;
-}
-
-namespace {
 
 // The buffer size for a regular file of st's size, in *size; EFBIG where
 // no string holds it.

@@ -42,8 +42,14 @@ BeforeOpen SetBeforeOpenForTesting(BeforeOpen hook);
 // where that is more than limit, the most a string holds: the size is
 // compared before it is converted, so a file past what a 32-bit size_t
 // counts is refused, not cut to a small or empty one.
-PRONIX_INTERNAL bool BufferSizeFor(std::intmax_t size, std::uintmax_t limit,
-                                   std::uintmax_t* buffer);
+// Inline, as only the readers and their tests call it.
+inline bool BufferSizeFor(std::intmax_t size, std::uintmax_t limit,
+                          std::uintmax_t* buffer) {
+  const std::uintmax_t bytes = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
+  if (limit == 0 || bytes > limit - 1) return false;
+  *buffer = bytes + 1;
+  return true;
+}
 
 // The system's description of errno value e, untranslated, with its first
 // letter in lower case, as it reads after "open FILE: ".

@@ -341,6 +341,12 @@ if want shared; then
   # A program names a library's variable as a symbol of its own, which a
   # copy relocation fills: all of a program's symbols count.
   public=$(symbols "$work/app-shared/app")
+  # A library's build unit, compiled as imprex_add_build_unit compiles
+  # one, calls the Use that library units have.
+  c++ -std=c++20 -DIMPREX_LIBRARY_UNIT "-I$stage/include" -c "$abs/build_imprex.cpp" \
+    -o "$work/library_unit.o" || fail "a library's build unit does not compile"
+  public+=$'\n'$(nm -u "$work/library_unit.o" | awk '{ print $NF }' |
+    grep -E '^_ZNK?6(pronix|imprex)' || true)
   internal=$(symbols -u "${libs[@]}"; symbols "$stage/bin/pronix" "$stage"/libexec/pronix/*)
   for lib in "${libs[@]}"; do
     unused=$(comm -23 <(symbols --defined-only "$lib") <(sort -u <<<"$public"$'\n'"$internal"))

@@ -4,7 +4,8 @@
 // word of six letters and a digit from the system's random source, and
 // the entropy of the default shape; a word of the alphabets "a" and "b"
 // (having checked, without printing them, that a batch of all the
-// one-digit words holds each of the ten once); for
+// one-digit words holds each of the ten once, and that a phrase of 64
+// bits joins four words); for
 // each changelog named on the command line, its version read from the
 // file and from the text; the usage of an option set of its own; and its
 // own version and revision. -v and -vv print the version in its own
@@ -60,6 +61,24 @@ int main(int argc, char** argv) {
   if (digits != std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7",
                                          "8", "9"}) {
     std::fprintf(stderr, "app: the one-digit words are not ten\n");
+    return 1;
+  }
+  // A phrase strong enough for a secret: four default words at 64 bits,
+  // the words that Words gives for the same engine and seed.
+  std::string phrase;
+  if (const pronix::base::Error err = pronix::Phrase(
+          64, pronix::Shape{}, "-", std::mt19937_64{42}, &phrase);
+      !err.ok()) {
+    return fail(err);
+  }
+  std::string joined;
+  for (const std::string& word :
+       pronix::Words(pronix::Shape{}, 4, std::mt19937_64{42})) {
+    joined += (joined.empty() ? "" : "-") + word;
+  }
+  if (phrase != joined) {
+    std::fprintf(stderr, "app: the phrase \"%s\" is not the words \"%s\"\n",
+                 phrase.c_str(), joined.c_str());
     return 1;
   }
   const std::string_view alphabets[] = {"a", "b"};

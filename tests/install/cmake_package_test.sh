@@ -98,7 +98,9 @@ find_package(pronix CONFIG REQUIRED)
 get_target_property(linked pronix::changelog INTERFACE_LINK_LIBRARIES)
 file(WRITE "${CMAKE_BINARY_DIR}/linked.txt" "${linked}")
 END
-cmake -S "$work/own" -B "$work/own/build" -G Ninja "-DCMAKE_PREFIX_PATH=$stage" \
+# A project of no language has no library architecture to search
+# lib/<multiarch> by, where a /usr install puts the package: named.
+cmake -S "$work/own" -B "$work/own/build" -G Ninja "-Dpronix_DIR=$(dirname "$config")" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/own.log" 2>&1 ||
   fail "configure of a consumer with its own PkgConfig::re2: $(cat "$work/own.log")"
 
