@@ -77,7 +77,6 @@ Error openFile(const std::string& path, std::string_view name, int flags,
   return {};
 }
 
-
 // The buffer size for a regular file of st's size, in *size; EFBIG where
 // no string holds it.
 Error regularSize(std::string_view name, const struct stat& st,
