@@ -105,8 +105,11 @@ def test_help_is_status_0_on_standard_output():
     done = run("--help")
     assert (done.returncode, done.stderr) == (0, "")
     assert done.stdout.startswith(USAGE + "\n")
-    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret"):
-        assert said in done.stdout
+    # As read, whatever the lines' breaks.
+    read = " ".join(done.stdout.split())
+    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret", "counted as min-entropy",
+                 "66.15 bits of min-entropy (69.84 of Shannon entropy)"):
+        assert said in read
 
 
 def test_version_is_the_module_s():
