@@ -4,7 +4,8 @@
 // word of six letters and a digit from the system's random source, and
 // the entropy of the default shape; a word of the alphabets "a" and "b"
 // (having checked, without printing them, that a batch of all the
-// one-digit words holds each of the ten once); for
+// one-digit words holds each of the ten once, and that a phrase of 64 bits
+// is four default words, which hold that much min-entropy); for
 // each changelog named on the command line, its version read from the
 // file and from the text; the usage of an option set of its own; and its
 // own version and revision. -v and -vv print the version in its own
@@ -60,6 +61,17 @@ int main(int argc, char** argv) {
   if (digits != std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7",
                                          "8", "9"}) {
     std::fprintf(stderr, "app: the one-digit words are not ten\n");
+    return 1;
+  }
+  std::string phrase;
+  if (const pronix::base::Error err = pronix::Phrase(
+          64, pronix::Shape{}, "-", pronix::SystemRandom{}, &phrase);
+      !err.ok()) {
+    return fail(err);
+  }
+  if (std::count(phrase.begin(), phrase.end(), '-') != 3 ||
+      4 * pronix::MinEntropyBits(pronix::Shape{}) < 64) {
+    std::fprintf(stderr, "app: a phrase of 64 bits is not four words\n");
     return 1;
   }
   const std::string_view alphabets[] = {"a", "b"};
