@@ -36,6 +36,9 @@ double Below(double x) { return std::nextafter(x, -kInf); }
 TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
   const double each = MinEntropyBits(Shape{});
   const double six = MinEntropyBits(Shape{6, 0});
+  // The figures of the four default words of 64 bits.
+  EXPECT_NEAR(4 * each, 66.14, 0.005);
+  EXPECT_NEAR(4 * EntropyBits(Shape{}), 69.84, 0.005);
   struct Case {
     double bits;
     Shape shape;

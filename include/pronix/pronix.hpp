@@ -210,7 +210,7 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 // the chance of the likeliest phrase, the likeliest word each time, which
 // a guesser who tries the likeliest first must beat. That is the least
 // count with count * MinEntropyBits(shape) >= bits, the product taken in
-// double: 4 words for 64 bits of Shape{}, 66.15 bits of min-entropy (and
+// double: 4 words for 64 bits of Shape{}, 66.14 bits of min-entropy (and
 // 69.84 of Shannon entropy, count * EntropyBits(shape)); 4 words too for
 // 50 bits, where Shannon entropy would count 3; 0 words for 0 bits.
 // Fails, leaving *count as it was, with one of these messages (B as
@@ -230,7 +230,7 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 // Sets *phrase to PhraseWords(bits, shape) words of the shape, drawn from
 // engine and joined by separator: the words that Words(shape, count,
 // engine) gives, "kaz42-ovi07-tek87-bam43" for 64 bits of Shape{} with the
-// separator "-" (with SystemRandom 66.15 bits of min-entropy, 69.84 of
+// separator "-" (with SystemRandom 66.14 bits of min-entropy, 69.84 of
 // Shannon entropy; a seeded engine gives words that repeat with the seed,
 // and so no secret). Fails as PhraseWords does, drawing nothing and
 // leaving *phrase as it was. Throws std::bad_alloc (or std::length_error),

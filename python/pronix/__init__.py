@@ -163,7 +163,7 @@ def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
     The strength is counted as min-entropy, the chance of the likeliest
     phrase: the least count with count * min_entropy_bits(letters,
     digits) >= bits, as the C++ library's pronix::PhraseWords counts it.
-    4 for 64 bits of the default shape (66.15 bits of min-entropy, 69.84
+    4 for 64 bits of the default shape (66.14 bits of min-entropy, 69.84
     of Shannon entropy), 4 for 50 bits too (where Shannon entropy would
     count 3), 2 for 64 bits of letters=6, digits=4 (67.84 and 67.92), 0
     for 0 bits.
@@ -191,7 +191,7 @@ def phrase(
     words, four of the default shape. The bits are counted as min-entropy,
     the chance of the likeliest phrase, which a guesser who tries the
     likeliest first must beat: each default word 16.54 bits
-    (min_entropy_bits()), four of them 66.15 (and 69.84 of Shannon
+    (min_entropy_bits()), four of them 66.14 (and 69.84 of Shannon
     entropy, entropy_bits()).
 
     With seed=S the words are those of words(phrase_words(bits, letters,

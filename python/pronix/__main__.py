@@ -49,7 +49,7 @@ def _parser() -> argparse.ArgumentParser:
         metavar="BITS",
         help=(
             "phrases of as many words as reach BITS bits, such as 64: four "
-            "default words, 66.15 bits of min-entropy (69.84 of Shannon "
+            "default words, 66.14 bits of min-entropy (69.84 of Shannon "
             "entropy)"
         ),
     )

@@ -107,8 +107,12 @@ def test_help_is_status_0_on_standard_output():
     assert done.stdout.startswith(USAGE + "\n")
     # As read, whatever the lines' breaks.
     read = " ".join(done.stdout.split())
-    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret", "counted as min-entropy",
-                 "66.15 bits of min-entropy (69.84 of Shannon entropy)"):
+    # The figures of --phrase 64 as the module counts them.
+    count = pronix.phrase_words(64)
+    figures = (f"{count * pronix.min_entropy_bits():.2f} bits of min-entropy "
+               f"({count * pronix.entropy_bits():.2f} of Shannon entropy)")
+    assert figures == "66.14 bits of min-entropy (69.84 of Shannon entropy)"
+    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret", "counted as min-entropy", figures):
         assert said in read
 
 
