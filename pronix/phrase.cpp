@@ -41,7 +41,9 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   if (!std::isfinite(bits) || bits < 0) {
     return base::Error(asked + ": the bits must be a finite number, 0 or more");
   }
-  const double each = EntropyBits(shape);
+  // A phrase's strength is that of its likeliest phrase: each word's
+  // min-entropy, which is 0 only for a shape of one word.
+  const double each = MinEntropyBits(shape);
   if (bits > 0 && each <= 0) {
     return base::Error(asked + " from " + OfShape(shape) +
                        ": such a word holds no bits");

@@ -31,11 +31,14 @@ struct Untouchable {
 double Above(double x) { return std::nextafter(x, kInf); }
 double Below(double x) { return std::nextafter(x, -kInf); }
 
-// The count is the least whose product with the bits of a word reaches the
-// strength, on each side of each boundary.
+// The count is the least whose product with the min-entropy of a word
+// reaches the strength, on each side of each boundary.
 TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
-  const double each = EntropyBits(Shape{});
-  const double six = EntropyBits(Shape{6, 0});
+  const double each = MinEntropyBits(Shape{});
+  const double six = MinEntropyBits(Shape{6, 0});
+  // The figures of the four default words of 64 bits.
+  EXPECT_NEAR(4 * each, 66.14, 0.005);
+  EXPECT_NEAR(4 * EntropyBits(Shape{}), 69.84, 0.005);
   struct Case {
     double bits;
     Shape shape;
@@ -43,6 +46,14 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
   };
   const Case cases[] = {
       {64, Shape{}, 4},
+      {32, Shape{}, 2},
+      {128, Shape{}, 8},
+      // Where Shannon entropy would count one word fewer: 3 * 17.46 and
+      // 6 * 17.46 reach them, 3 * 16.54 and 6 * 16.54 do not.
+      {50, Shape{}, 4},
+      {100, Shape{}, 7},
+      {17, Shape{}, 2},
+      {20, Shape{1, 1}, 4},
       {0, Shape{}, 0},
       {-0.0, Shape{}, 0},
       {std::numeric_limits<double>::denorm_min(), Shape{}, 1},
@@ -61,7 +72,7 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
       // Near the largest count a double no longer holds every count: from
       // 2^64 - 1024 on, each rounds to 2^64.
       {static_cast<double>(kMost) * each, Shape{}, kMost - 1023},
-      {1e20, Shape{}, 5'727'495'496'569'700'865u},
+      {1e20, Shape{}, 6'047'543'406'068'906'497u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -70,7 +81,7 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
     std::uint64_t count = 12345;
     ASSERT_EQ(PhraseWords(c.bits, c.shape, &count), base::Error());
     EXPECT_EQ(count, c.count);
-    const double per = EntropyBits(c.shape);
+    const double per = MinEntropyBits(c.shape);
     EXPECT_GE(static_cast<double>(count) * per, c.bits);
     if (count > 0) {
       EXPECT_LT(static_cast<double>(count - 1) * per, c.bits);
@@ -111,8 +122,8 @@ TEST(PhraseWords, RefusesWhatNoPhraseReaches) {
        "cannot make a phrase of 1e+300 bits from words of "
        "6 letters and 1 digit: it takes more than "
        "18446744073709551615 words"},
-      {Above(static_cast<double>(kMost) * EntropyBits(Shape{})), Shape{},
-       "cannot make a phrase of 322073480193177616384 bits from words of 3 "
+      {Above(static_cast<double>(kMost) * MinEntropyBits(Shape{})), Shape{},
+       "cannot make a phrase of 305028717201064591360 bits from words of 3 "
        "letters and 2 digits: it takes more than 18446744073709551615 words"},
       {1e300, Shape{1, 0},
        "cannot make a phrase of 1e+300 bits from words of "
@@ -138,6 +149,7 @@ TEST(Phrase, JoinsTheWordsOfTheSeed) {
       {64, Shape{}, "-", "osa90-ehe05-oty74-cod41"},
       {0, Shape{}, "-", ""},
       {1, Shape{}, "-", "osa90"},
+      {50, Shape{}, "-", "osa90-ehe05-oty74-cod41"},  // 4 words, as for 64
       {100, Shape{6, 4}, " ", "osaxan3230 oqyxol0071 cacilo1737"},
       {64, Shape{}, "", "osa90ehe05oty74cod41"},
       {40, Shape{0, 3}, ", ", "671, 053, 305, 689, 400"},

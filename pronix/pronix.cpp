@@ -157,4 +157,23 @@ double EntropyBits(Shape shape) {
   return bits + 1 + (consonant_bits + vowel_bits) / 2;
 }
 
+double MinEntropyBits(Shape shape) {
+  const auto consonant_first = internal::LetterRun(shape.letters, false);
+  const auto vowel_first = internal::LetterRun(shape.letters, true);
+  // As EntropyBits counts the digits, so that a shape without letters has
+  // the one figure.
+  const double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
+  if (consonant_first.empty()) return bits;  // the coin decides nothing
+  // Each side's number of letter runs, at most 857,375: exact in a double.
+  double consonant_runs = 1;
+  double vowel_runs = 1;
+  for (std::size_t i = 0; i < consonant_first.size(); ++i) {
+    consonant_runs *= static_cast<double>(consonant_first[i].size());
+    vowel_runs *= static_cast<double>(vowel_first[i].size());
+  }
+  // The likeliest word: the coin's half, then one run of the side with the
+  // fewer.
+  return bits + 1 + std::log2(std::min(consonant_runs, vowel_runs));
+}
+
 }  // namespace pronix

@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -618,6 +619,97 @@ TEST(EntropyBits, CountsTheCoinAndEachDraw) {
   for (const Case& c : cases) {
     EXPECT_NEAR(EntropyBits(c.shape), c.bits, 1e-4)
         << c.shape.letters << " " << c.shape.digits;
+  }
+}
+
+TEST(MinEntropyBits, CountsTheLikeliestWord) {
+  const double digit = std::log2(10.0);
+  struct Case {
+    Shape shape;
+    double bits;
+  };
+  const Case cases[] = {
+      {Shape{}, 16.5356},      // vowel first: 2 * 475 * 100 = 95,000
+      {Shape{6, 0}, 20.6316},  // consonant first: 2 * 812,250
+      {Shape{7, 0}, 20.6316},  // 6 letters at most
+      {Shape{6, 4}, 33.9193},
+      {Shape{1, 0}, 1 + std::log2(5.0)},
+      {Shape{2, 0}, 1 + std::log2(90.0)},  // 18 * 5 below 5 * 19
+      {Shape{5, 0}, 1 + std::log2(45125.0)},
+      // No letters: both sides of the coin give the same word, so the coin
+      // halves no chance.
+      {Shape{0, 3}, 3 * digit},
+      {Shape{-1, 1}, digit},
+      {Shape{0, 0}, 0},
+      {Shape{-1, -4}, 0},
+      {Shape{3, -5}, 1 + std::log2(475.0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(MinEntropyBits(c.shape), c.bits, 1e-4)
+        << c.shape.letters << " " << c.shape.digits;
+  }
+  for (int letters = -1; letters <= 7; ++letters) {
+    for (int digits = -1; digits <= 3; ++digits) {
+      const Shape shape{letters, digits};
+      SCOPED_TRACE(::testing::Message() << letters << " " << digits);
+      const double least = MinEntropyBits(shape);
+      if (letters <= 0) {
+        EXPECT_EQ(least, EntropyBits(shape));
+      } else {
+        EXPECT_LT(least, EntropyBits(shape));
+      }
+      // No bits exactly when the shape has one word.
+      EXPECT_EQ(least == 0, PoolSize(shape) == 1);
+    }
+  }
+}
+
+// Every word of a small shape with its chance, from the alphabets' sizes
+// alone: the coin's half for each kind of first letter, then one over the
+// size of each alphabet. The likeliest word's chance gives the
+// min-entropy, and all of them the Shannon entropy.
+TEST(MinEntropyBits, IsThatOfEveryWordCounted) {
+  constexpr std::string_view kFirstConsonants = "bcdfghjklmnpqrstvz";
+  constexpr std::string_view kDigitAlphabet = "0123456789";
+  const Shape shapes[] = {{0, 0}, {0, 1}, {0, 3}, {-2, 2}, {1, 0}, {1, 1},
+                          {2, 0}, {2, 1}, {3, 0}, {3, 1},  {4, 0}, {1, 2}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.letters << " " << shape.digits);
+    const int letters = std::max(shape.letters, 0);
+    const int length = letters + std::max(shape.digits, 0);
+    std::unordered_map<std::string, double> chance;
+    for (const bool vowel_first : {false, true}) {
+      std::vector<std::string_view> alphabets;
+      for (int i = 0; i < letters; ++i) {
+        const bool vowel = (i % 2 == 0) == vowel_first;
+        alphabets.push_back(vowel    ? kVowels
+                            : i == 0 ? kFirstConsonants
+                                     : kConsonants);
+      }
+      alphabets.resize(static_cast<std::size_t>(length), kDigitAlphabet);
+      // Each word of this side in turn, as a counter over the alphabets.
+      std::vector<std::size_t> at(alphabets.size(), 0);
+      double each = 0.5;
+      for (const std::string_view a : alphabets)
+        each /= static_cast<double>(a.size());
+      for (;;) {
+        std::string word;
+        for (std::size_t i = 0; i < at.size(); ++i) word += alphabets[i][at[i]];
+        chance[word] += each;
+        std::size_t i = at.size();
+        while (i > 0 && ++at[i - 1] == alphabets[i - 1].size()) at[--i] = 0;
+        if (i == 0) break;
+      }
+    }
+    double likeliest = 0;
+    double shannon = 0;
+    for (const auto& [word, p] : chance) {
+      likeliest = std::max(likeliest, p);
+      shannon -= p * std::log2(p);
+    }
+    EXPECT_EQ(chance.size(), PoolSize(shape));
+    EXPECT_NEAR(MinEntropyBits(shape), -std::log2(likeliest), 1e-9);
+    EXPECT_NEAR(EntropyBits(shape), shannon, 1e-9);
   }
 }
 

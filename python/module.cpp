@@ -358,6 +358,10 @@ double PyEntropyBits(const Int& letters, const Int& digits) {
   return EntropyBits(CountedShape(letters, digits));
 }
 
+double PyMinEntropyBits(const Int& letters, const Int& digits) {
+  return MinEntropyBits(CountedShape(letters, digits));
+}
+
 // How many words of the shape a phrase of bits takes, as PhraseWords says.
 std::uint64_t PyPhraseWords(double bits, const Int& letters,
                             const Int& digits) {
@@ -390,6 +394,9 @@ PYBIND11_MODULE(_pronix, m) {
   m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = 3,
         py::arg("digits") = 2,
         "pronix.entropy_bits, without its documentation.");
+  m.def("min_entropy_bits", &PyMinEntropyBits, py::arg("letters") = 3,
+        py::arg("digits") = 2,
+        "pronix.min_entropy_bits, without its documentation.");
   m.def("phrase_words", &PyPhraseWords, py::arg("bits") = 64.0,
         py::arg("letters") = 3, py::arg("digits") = 2,
         "pronix.phrase_words, without its documentation.");

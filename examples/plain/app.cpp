@@ -4,8 +4,9 @@
 // word of six letters and a digit from the system's random source, and
 // the entropy of the default shape; a word of the alphabets "a" and "b"
 // (having checked, without printing them, that a batch of all the
-// one-digit words holds each of the ten once, and that a phrase of 64
-// bits joins four words); for
+// one-digit words holds each of the ten once, and that a phrase of 64 bits
+// is the four default words that Words gives, which hold that much
+// min-entropy); for
 // each changelog named on the command line, its version read from the
 // file and from the text; the usage of an option set of its own; and its
 // own version and revision. -v and -vv print the version in its own
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
        pronix::Words(pronix::Shape{}, 4, std::mt19937_64{42})) {
     joined += (joined.empty() ? "" : "-") + word;
   }
-  if (phrase != joined) {
+  if (phrase != joined || 4 * pronix::MinEntropyBits(pronix::Shape{}) < 64) {
     std::fprintf(stderr, "app: the phrase \"%s\" is not the words \"%s\"\n",
                  phrase.c_str(), joined.c_str());
     return 1;

@@ -11,8 +11,9 @@
 // clock and so not secret, or from an engine of the caller's (Word,
 // UniqueWords): SystemRandom for words nobody can predict, or a seeded
 // engine such as std::mt19937_64 for words that repeat with the seed.
-// One word holds EntropyBits(shape) bits, 17.46 for Shape{}: a name, not
-// a secret; a secret wants a Phrase of the bits it needs.
+// One word holds EntropyBits(shape) bits, 17.46 for Shape{} (its
+// likeliest word MinEntropyBits(shape), 16.54): a name, not a secret; a
+// secret wants a Phrase of the bits it needs, counted as min-entropy.
 #pragma once
 
 // First, so that below C++20 this header gives one line that says so and
@@ -205,13 +206,16 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 }
 
 // Sets *count to the number of words of the shape that a phrase of at
-// least `bits` bits takes: the least count with
-// count * EntropyBits(shape) >= bits, the product taken in double. The
-// phrase then holds count * EntropyBits(shape) bits: 4 words and 69.84
-// bits for 64 bits of Shape{}, 0 words for 0 bits. Fails, leaving *count
-// as it was, with one of these messages (B as std::to_chars writes the
-// double shortest, L and D as the shape gives them: at most 6 letters,
-// no negative count):
+// least `bits` bits takes, its strength counted as min-entropy: -log2 of
+// the chance of the likeliest phrase, the likeliest word each time, which
+// a guesser who tries the likeliest first must beat. That is the least
+// count with count * MinEntropyBits(shape) >= bits, the product taken in
+// double: 4 words for 64 bits of Shape{}, 66.14 bits of min-entropy (and
+// 69.84 of Shannon entropy, count * EntropyBits(shape)); 4 words too for
+// 50 bits, where Shannon entropy would count 3; 0 words for 0 bits.
+// Fails, leaving *count as it was, with one of these messages (B as
+// std::to_chars writes the double shortest, L and D as the shape gives
+// them: at most 6 letters, no negative count):
 //   "cannot make a phrase of B bits: the bits must be a finite number,
 //   0 or more" when bits is negative, NaN or infinite;
 //   "cannot make a phrase of B bits from words of L letters and D digits:
@@ -226,11 +230,12 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 // Sets *phrase to PhraseWords(bits, shape) words of the shape, drawn from
 // engine and joined by separator: the words that Words(shape, count,
 // engine) gives, "kaz42-ovi07-tek87-bam43" for 64 bits of Shape{} with the
-// separator "-" (about 70 bits with SystemRandom; a seeded engine gives
-// words that repeat with the seed, and so no secret). Fails as PhraseWords
-// does, drawing nothing and leaving *phrase as it was. Throws
-// std::bad_alloc (or std::length_error), leaving *phrase as it was, when
-// the phrase does not fit in memory, and passes on what the engine throws.
+// separator "-" (with SystemRandom 66.14 bits of min-entropy, 69.84 of
+// Shannon entropy; a seeded engine gives words that repeat with the seed,
+// and so no secret). Fails as PhraseWords does, drawing nothing and
+// leaving *phrase as it was. Throws std::bad_alloc (or std::length_error),
+// leaving *phrase as it was, when the phrase does not fit in memory, and
+// passes on what the engine throws.
 //
 // Instantiated in the caller's code, and hidden there, as Word is.
 template <typename G>
@@ -254,8 +259,23 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 // make them: each kind of first letter comes with chance one half,
 // whatever its number of words. 17.46 for Shape{}, 20.67 for Shape{6, 0}.
 // UniqueWords draws every word of the pool alike, log2(PoolSize) bits for
-// its first word.
+// its first word. The right figure for names; a secret is counted by
+// MinEntropyBits.
 PRONIX_API double EntropyBits(Shape shape);
+
+// The min-entropy, in bits, of the words of this shape as Word and New
+// make them: -log2 of the chance of the likeliest word, the figure that
+// bounds a guesser who tries the likeliest words first. The coin gives
+// each kind of first letter chance one half, so a word of the kind with
+// fewer letter runs is the likelier: 1 + log2 of that kind's runs, plus
+// log2 10 a digit. 16.54 for Shape{} (a vowel-first word, 1 in 95,000:
+// 2 * 475 runs * 100 digit pairs), 20.63 for Shape{6, 0} (a
+// consonant-first one, 1 in 1,624,500), d * log2 10 for Shape{0, d},
+// where both sides of the coin give the same word and so it decides
+// nothing, and 0 for Shape{0, 0}, the one empty word; 0 exactly when the
+// shape has one word. Never more than EntropyBits(shape), and equal to
+// it without letters. PhraseWords counts a phrase's strength by it.
+PRONIX_API double MinEntropyBits(Shape shape);
 
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>

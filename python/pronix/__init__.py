@@ -14,12 +14,16 @@ platform, and so no secret:
     ['osaxan3230', 'oqyxol0071', 'cacilo1737']
 
 One word is a handy name, not a secret: the default shape holds 17.46
-bits (entropy_bits()), a guess in some 218,500 (pool_size()), and six
-letters with four digits 33.96. For a secret, phrase() joins as many
-words as reach the strength asked for, 64 bits unless told:
+bits (entropy_bits()) over some 218,500 words (pool_size()), its
+likeliest word 16.54 (min_entropy_bits()), and six letters with four
+digits 33.96 and 33.92. For a secret, phrase() joins as many words as
+reach the strength asked for, 64 bits unless told, counted as
+min-entropy:
 
     >>> pronix.pool_size(), round(pronix.entropy_bits(), 2)
     (218500, 17.46)
+    >>> round(pronix.min_entropy_bits(), 2), pronix.phrase_words(64)
+    (16.54, 4)
     >>> sorted(pronix.words(10, letters=0, digits=1, unique=True))
     ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9']
 
@@ -36,6 +40,7 @@ __version__: str = _pronix.__version__
 __all__ = [
     "__version__",
     "entropy_bits",
+    "min_entropy_bits",
     "phrase",
     "phrase_words",
     "pool_size",
@@ -51,7 +56,8 @@ def word(letters: int = 3, digits: int = 2) -> str:
     either by a coin toss; the digits follow: "kaz42", "ovi07". Letters
     past 6 give 6; digits=0 gives letters alone. The word cannot be
     predicted, but one word of the default shape holds only 17.46 bits
-    (entropy_bits()): a name, not a secret; phrase() makes those.
+    (entropy_bits()), its likeliest word 16.54 (min_entropy_bits()): a
+    name, not a secret; phrase() makes those.
 
     Raises ValueError for a negative count, MemoryError for a word too
     long for memory, TypeError for a count that is not an int (a bool, or
@@ -120,8 +126,8 @@ def entropy_bits(letters: int = 3, digits: int = 2) -> float:
     for letters=6, digits=0, 33.96 for letters=6, digits=4. A word of
     words(unique=True) carries log2(pool_size()) bits. The coin that picks
     a consonant or a vowel first makes the rarer kind of word likelier, so
-    the likeliest default word comes with chance 1/95,000 (16.54 bits of
-    min-entropy): for a secret, choose a shape, or phrase(), with a margin.
+    the likeliest default word comes with chance 1/95,000: a secret is
+    counted by min_entropy_bits(), as phrase() counts it.
 
     Raises ValueError for a negative count, OverflowError for more digits
     than a shape holds, TypeError for a count that is not an int.
@@ -129,13 +135,38 @@ def entropy_bits(letters: int = 3, digits: int = 2) -> float:
     return _pronix.entropy_bits(letters, digits)
 
 
+def min_entropy_bits(letters: int = 3, digits: int = 2) -> float:
+    """The min-entropy, in bits, of one word of the shape: -log2 of the
+    chance of its likeliest word.
+
+    As word() and words() make them, a guesser who tries the likeliest
+    words first faces this, the figure for a secret (entropy_bits(), the
+    Shannon entropy, is the one for names). The coin that picks a
+    consonant or a vowel first gives each kind half the chances, so a word
+    of the kind with fewer words is the likelier: 16.54 for the default
+    shape (a vowel-first word, 1 in 95,000; a consonant-first one is 1 in
+    342,000), 20.63 for letters=6, digits=0 (consonant first, 1 in
+    1,624,500), 33.92 for letters=6, digits=4; digits * log2(10) for
+    letters=0, where the coin decides nothing; 0 for letters=0, digits=0,
+    the one empty word. Never more than entropy_bits(), and phrase()
+    counts its strength by it.
+
+    Raises ValueError for a negative count, OverflowError for more digits
+    than a shape holds, TypeError for a count that is not an int.
+    """
+    return _pronix.min_entropy_bits(letters, digits)
+
+
 def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
     """How many words of the shape phrase() joins for a strength of bits.
 
-    The least count whose Shannon entropy, count * entropy_bits(letters,
-    digits), reaches bits, as the C++ library's pronix::PhraseWords counts
-    it: 4 for 64 bits of the default shape (69.84 bits), 2 for 64 bits of
-    letters=6, digits=4 (67.92), 0 for 0 bits.
+    The strength is counted as min-entropy, the chance of the likeliest
+    phrase: the least count with count * min_entropy_bits(letters,
+    digits) >= bits, as the C++ library's pronix::PhraseWords counts it.
+    4 for 64 bits of the default shape (66.14 bits of min-entropy, 69.84
+    of Shannon entropy), 4 for 50 bits too (where Shannon entropy would
+    count 3), 2 for 64 bits of letters=6, digits=4 (67.84 and 67.92), 0
+    for 0 bits.
 
     Raises ValueError for bits that are negative, NaN or infinite, for a
     shape whose word holds no bits (letters=0, digits=0) when bits > 0,
@@ -157,11 +188,11 @@ def phrase(
     by sep: a secret of the strength asked for.
 
     "kaz42-ovi07-tek87-bam43" for the default 64 bits: phrase_words()
-    words, four of the default shape, which hold 69.84 bits together. The
-    bits are the words' Shannon entropy; the likeliest default word comes
-    with chance 1/95,000 (16.54 bits), so four of them still hold 66.1 bits
-    against a guesser who tries the likeliest first. Ask for a margin
-    where that matters.
+    words, four of the default shape. The bits are counted as min-entropy,
+    the chance of the likeliest phrase, which a guesser who tries the
+    likeliest first must beat: each default word 16.54 bits
+    (min_entropy_bits()), four of them 66.14 (and 69.84 of Shannon
+    entropy, entropy_bits()).
 
     With seed=S the words are those of words(phrase_words(bits, letters,
     digits), letters, digits, seed=S), the same as the C++ library's

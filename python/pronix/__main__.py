@@ -20,9 +20,10 @@ def _parser() -> argparse.ArgumentParser:
         description=(
             "Writes COUNT random words that are easy to say, such as kaz42, "
             "one a line, from the system's random source (getrandom): "
-            "nobody can predict them. One default word holds 17.46 bits, "
-            "a name rather than a secret: for a secret, ask for a phrase "
-            "of the strength it needs (--phrase 64)."
+            "nobody can predict them. One default word holds 17.46 bits "
+            "(its likeliest word 16.54), a name rather than a secret: for a "
+            "secret, ask for a phrase of the strength it needs (--phrase 64), "
+            "counted as min-entropy, the chance of the likeliest phrase."
         ),
         epilog=(
             "With --seed the words repeat with the seed, those of the C++ "
@@ -46,7 +47,11 @@ def _parser() -> argparse.ArgumentParser:
         "--phrase",
         type=float,
         metavar="BITS",
-        help="phrases of as many words as reach BITS bits, such as 64",
+        help=(
+            "phrases of as many words as reach BITS bits, such as 64: four "
+            "default words, 66.14 bits of min-entropy (69.84 of Shannon "
+            "entropy)"
+        ),
     )
     parser.add_argument(
         "--sep", default="-", help="what joins the words of a phrase (default: %(default)s)"

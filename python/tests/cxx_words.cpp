@@ -13,6 +13,7 @@
 //                                                 its message and status 1
 //        cxx_words pool LETTERS DIGITS            PoolSize
 //        cxx_words entropy LETTERS DIGITS         EntropyBits, exactly
+//        cxx_words minentropy LETTERS DIGITS      MinEntropyBits, exactly
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,7 @@ int Usage() {
   std::fputs(
       "usage: cxx_words words|unique N LETTERS DIGITS SEED\n"
       "       cxx_words phrase BITS LETTERS DIGITS SEP SEED\n"
-      "       cxx_words pool|entropy LETTERS DIGITS\n",
+      "       cxx_words pool|entropy|minentropy LETTERS DIGITS\n",
       stderr);
   return 2;
 }
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
   if (what == "entropy" && argc == 4) {
     const pronix::Shape shape{std::atoi(argv[2]), std::atoi(argv[3])};
     std::printf("%.17g\n", pronix::EntropyBits(shape));
+    return 0;
+  }
+  if (what == "minentropy" && argc == 4) {
+    const pronix::Shape shape{std::atoi(argv[2]), std::atoi(argv[3])};
+    std::printf("%.17g\n", pronix::MinEntropyBits(shape));
     return 0;
   }
   return Usage();

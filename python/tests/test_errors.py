@@ -15,6 +15,7 @@ CALLS = {
     "word": lambda letters=3, digits=2: pronix.word(letters, digits),
     "words": lambda letters=3, digits=2: pronix.words(2, letters, digits),
     "entropy_bits": lambda letters=3, digits=2: pronix.entropy_bits(letters, digits),
+    "min_entropy_bits": lambda letters=3, digits=2: pronix.min_entropy_bits(letters, digits),
 }
 
 
@@ -175,6 +176,8 @@ def test_more_digits_than_a_shape_holds(digits):
         pronix.words(1, 3, digits)
     with pytest.raises(OverflowError, match=f"digits={digits}"):
         pronix.entropy_bits(3, digits)
+    with pytest.raises(OverflowError, match=f"digits={digits}"):
+        pronix.min_entropy_bits(3, digits)
 
 
 # Past what a list holds, and past what a vector of words holds.

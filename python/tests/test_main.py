@@ -105,8 +105,15 @@ def test_help_is_status_0_on_standard_output():
     done = run("--help")
     assert (done.returncode, done.stderr) == (0, "")
     assert done.stdout.startswith(USAGE + "\n")
-    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret"):
-        assert said in done.stdout
+    # As read, whatever the lines' breaks.
+    read = " ".join(done.stdout.split())
+    # The figures of --phrase 64 as the module counts them.
+    count = pronix.phrase_words(64)
+    figures = (f"{count * pronix.min_entropy_bits():.2f} bits of min-entropy "
+               f"({count * pronix.entropy_bits():.2f} of Shannon entropy)")
+    assert figures == "66.14 bits of min-entropy (69.84 of Shannon entropy)"
+    for said in ("--phrase BITS", "--seed SEED", "getrandom", "secret", "counted as min-entropy", figures):
+        assert said in read
 
 
 def test_version_is_the_module_s():

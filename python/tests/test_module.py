@@ -17,7 +17,7 @@ import pronix._pronix
 
 PACKAGE = pathlib.Path(pronix.__file__).parent
 # The extension's functions, each called by the package's of the same name.
-FUNCTIONS = ["entropy_bits", "phrase_words", "pool_size", "word", "words"]
+FUNCTIONS = ["entropy_bits", "min_entropy_bits", "phrase_words", "pool_size", "word", "words"]
 PACKAGED = sorted(FUNCTIONS + ["phrase"])
 
 

@@ -108,6 +108,43 @@ def test_entropy_bits_of_known_shapes():
 
 
 @pytest.mark.parametrize(
+    "letters, digits", [(3, 2), (6, 0), (0, 5), (0, 0), (1, 1), (2, 7), (5, 0), (6, 9), (50, 2)]
+)
+def test_min_entropy_bits_are_those_of_the_cxx_library(cxx, letters, digits):
+    (expected,) = cxx("minentropy", min(letters, 6), digits)
+    assert pronix.min_entropy_bits(letters, digits) == float(expected)
+
+
+def test_min_entropy_bits_of_known_shapes():
+    assert round(pronix.min_entropy_bits(), 2) == 16.54
+    assert round(pronix.min_entropy_bits(6, 0), 2) == 20.63
+    assert round(pronix.min_entropy_bits(6, 4), 2) == 33.92
+    assert pronix.min_entropy_bits(0, 0) == 0
+    assert math.isclose(pronix.min_entropy_bits(0, 3), 3 * math.log2(10))
+
+
+def _chance(word, digits):
+    """A word's chance from Word, from the sizes of its letters' alphabets:
+    the coin's half for its kind, unless it has no letters, then one over
+    each alphabet's size."""
+    letters = word[: len(word) - digits]
+    chance = 10.0**-digits
+    if letters:
+        chance /= 2
+        for i, c in enumerate(letters):
+            chance /= 5 if c in "aeioy" else 18 if i == 0 else 19
+    return chance
+
+
+@pytest.mark.parametrize("letters, digits", [(0, 0), (0, 2), (1, 0), (1, 1), (2, 0), (2, 1), (3, 0), (4, 0)])
+def test_min_entropy_bits_are_those_of_the_likeliest_word(letters, digits):
+    every = pronix.words(pronix.pool_size(letters, digits), letters, digits, unique=True, seed=1)
+    likeliest = max(_chance(w, digits) for w in every)
+    assert math.isclose(pronix.min_entropy_bits(letters, digits), -math.log2(likeliest), abs_tol=1e-9)
+    assert math.isclose(sum(_chance(w, digits) for w in every), 1)
+
+
+@pytest.mark.parametrize(
     "letters, digits, pool",
     [(3, 2, 218_500), (6, 0, 1_669_625), (0, 0, 1), (0, 1, 10), (0, 7, 10**7), (9, 0, 1_669_625)],
 )
@@ -172,12 +209,15 @@ def test_unique_past_the_pool_names_the_pool(n, letters, digits):
 
 @pytest.mark.parametrize(
     "bits, letters, digits, count",
-    [(64, 3, 2, 4), (0, 3, 2, 0), (17.45, 3, 2, 1), (17.46, 3, 2, 2), (64, 6, 4, 2), (128, 0, 1, 39), (1, 0, 1, 1)],
+    [(64, 3, 2, 4), (0, 3, 2, 0), (16.53, 3, 2, 1), (16.54, 3, 2, 2), (32, 3, 2, 2), (128, 3, 2, 8),
+     # Where Shannon entropy, 17.46 a word, would count one fewer.
+     (17, 3, 2, 2), (50, 3, 2, 4), (100, 3, 2, 7), (20, 1, 1, 4),
+     (64, 6, 4, 2), (128, 0, 1, 39), (1, 0, 1, 1)],
 )
 def test_a_phrase_takes_the_words_that_reach_its_bits(bits, letters, digits, count):
     assert pronix.phrase_words(bits, letters, digits) == count
-    assert count * pronix.entropy_bits(letters, digits) >= bits
-    assert count == 0 or (count - 1) * pronix.entropy_bits(letters, digits) < bits
+    assert count * pronix.min_entropy_bits(letters, digits) >= bits
+    assert count == 0 or (count - 1) * pronix.min_entropy_bits(letters, digits) < bits
     made = pronix.phrase(bits, letters, digits)
     parts = made.split("-") if count else []
     assert made == "-".join(parts) and len(parts) == count, made
