@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian packages as README says, from two copies of the tree at
-# different paths, and checks what a Debian user gets: bit-identical
-# packages without SOURCE_DATE_EPOCH set, lintian clean, each file in the
-# package its kind belongs to, the fields, a hardened command that runs.
+# different paths, the second without its tests (nocheck), and checks what
+# a Debian user gets: bit-identical packages without SOURCE_DATE_EPOCH
+# set, lintian clean, each file in the package its kind belongs to, the
+# fields, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
 # Every file an install delivers is in a package: the configure checks
@@ -27,10 +28,12 @@ done
 # (a shallow checkout), the files alone, and the revision is the fallback.
 copy() { "$src/testing/copy_tree.sh" --clone "$src" "$1"; }
 
-# Builds the packages in a copy at $1; they land beside it.
+# Builds the packages in a copy at $1, with the build options $2 on top
+# of a parallel build on every processor; they land beside it.
 build() {
   copy "$1"
-  if ! (cd "$1" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -b -us -uc) \
+  if ! (cd "$1" && env -u SOURCE_DATE_EPOCH \
+    DEB_BUILD_OPTIONS="${2:+$2 }parallel=$(nproc)" dpkg-buildpackage -b -us -uc) \
     >"$1.log" 2>&1; then
     tail -n 40 "$1.log" >&2
     fail "dpkg-buildpackage in $1"
@@ -38,8 +41,10 @@ build() {
 }
 a=$work/a/pronix
 b=$work/second/copy/pronix
+# The second without its tests: the packages are the same whether the
+# build ran them or not.
 build "$a"
-build "$b"
+build "$b" nocheck
 
 # dpkg-gencontrol and dpkg-shlibdeps warn of a dependency they could not
 # work out, such as a substitution variable nothing defined.
@@ -66,7 +71,7 @@ for p in "${debs[@]}"; do
   if ! cmp -s "$work/a/$deb" "$work/second/copy/$deb"; then
     diff <(dpkg-deb -c "$work/a/$deb") <(dpkg-deb -c "$work/second/copy/$deb") >&2 || true
     diff <(dpkg-deb -I "$work/a/$deb") <(dpkg-deb -I "$work/second/copy/$deb") >&2 || true
-    fail "$deb differs between two builds at different paths"
+    fail "$deb differs between two builds at different paths, one with its tests and one without"
   fi
 done
 deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
