@@ -135,7 +135,12 @@ grep -qE 'Type: +DYN' <<<"$header" ||
   fail "the $arch package's pronix is not position-independent: $(grep Type: <<<"$header")"
 case $link in
   static-pie) [[ $programs != *INTERP* ]] || fail "the $arch package's pronix, linked static-pie, needs the dynamic loader" ;;
-  pie) [[ $programs == *INTERP* ]] || fail "the $arch package's pronix, linked dynamically, has no INTERP" ;;
+  pie)
+    [[ $programs == *INTERP* ]] || fail "the $arch package's pronix, linked dynamically, has no INTERP"
+    # and its package depends on the C library it loads.
+    depends=$(dpkg-deb -f "/pkg/pronix_${version}_$arch.deb" Depends)
+    [[ $depends =~ (^|, )libc6 ]] || fail "the $arch package pronix, linked dynamically, depends on \"$depends\""
+    ;;
   *) fail "$choice names the command's link \"$link\"" ;;
 esac
 case $relr in
