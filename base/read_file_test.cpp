@@ -303,7 +303,9 @@ void SwapFile(const std::string& path) {
       mkdir(path.c_str(), 0700);
       break;
     case Swap::kDevice:
-      symlink("/dev/zero", path.c_str());
+      if (symlink("/dev/zero", path.c_str()) != 0) {
+        ADD_FAILURE() << "symlink to /dev/zero at " << path;
+      }
       break;
   }
 }

@@ -25,9 +25,11 @@
 #include "testing/temp_dir.hpp"
 
 // Every allocation of this test program is counted, so that a test can
-// tell how much memory a call asked for in all.
+// tell how much memory a call asked for in all: in a size_t, whose atomic
+// every architecture has without libatomic (armel has no 64-bit one); the
+// difference of two readings is right however often it wrapped between.
 namespace {
-std::atomic<std::uint64_t> allocated{0};
+std::atomic<std::size_t> allocated{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -194,7 +196,7 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
   const std::string file = fifo ? test.Fifo(name) : test.Write(name, content);
   const auto writer = fifo ? harness::WriteToFifo(file, content) : nullptr;
   Imprex s;
-  const std::uint64_t bytes_before = allocated;
+  const std::size_t bytes_before = allocated;
   const double before = ThreadSeconds();
   const Error err = ParseChangelog(s, file);
   Cost cost{allocated - bytes_before, ThreadSeconds() - before};

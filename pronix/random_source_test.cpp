@@ -61,15 +61,15 @@ TEST(RandomSource, BoundOfOneAlwaysGivesZero) {
 // the expected count) is far outside what a uniform source misses by.
 TEST(RandomSource, DrawsAreUniformOverTheBound) {
   Seed(20261215);
-  for (std::uint64_t n : {2u, 5u, 10u, 18u, 19u}) {
+  for (const std::size_t n : {2u, 5u, 10u, 18u, 19u}) {
     std::vector<int> counts(n, 0);
     const int per_value = 4000;
-    for (std::uint64_t i = 0; i < n * per_value; ++i) {
+    for (std::size_t i = 0; i < n * per_value; ++i) {
       const std::uint64_t k = Draw(n);
       ASSERT_LT(k, n);
-      ++counts[k];
+      ++counts[static_cast<std::size_t>(k)];
     }
-    for (std::uint64_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
       EXPECT_NEAR(counts[k], per_value, per_value * 0.15)
           << "bound " << n << " value " << k;
     }

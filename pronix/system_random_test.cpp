@@ -160,7 +160,7 @@ TEST_F(SystemRandomTest, ValuesNeverRepeatAndUseAllBits) {
   const std::vector<std::uint64_t> more = Values(4096);
   for (int bit = 0; bit < 64; ++bit) {
     int set = 0;
-    for (const std::uint64_t v : more) set += (v >> bit) & 1;
+    for (const std::uint64_t v : more) set += static_cast<int>((v >> bit) & 1);
     EXPECT_NEAR(set, 2048, 6 * 32) << "bit " << bit;
   }
 }

@@ -38,7 +38,9 @@ TEST(Words, AreWordsWordsInOrder) {
   struct Case {
     Shape shape;
     std::uint64_t n;
-    std::uint64_t seed;
+    // Of 32 bits, which the narrowest engine's seed holds where
+    // uint_fast32_t is 32 bits wide.
+    std::uint32_t seed;
   };
   const Case cases[] = {
       {Shape{}, 1, 1},       {Shape{}, 1000, 2},  {Shape{6, 4}, 50, 3},

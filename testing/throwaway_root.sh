@@ -30,13 +30,20 @@ throwaway_root() {
   trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
 }
 
-# make_root LABEL OPTION...: makes the root with mmdebstrap and the options
-# given, in 20 minutes at most; its output goes to WORK/mmdebstrap.log.
+# make_root LABEL OPTION... [-- SOURCE...]: makes the root with mmdebstrap
+# and the options given, in 20 minutes at most, from the apt sources given
+# (lines of sources.list; mmdebstrap's own, bookworm with its updates and
+# security suites, without them); its output goes to WORK/mmdebstrap.log.
 make_root() {
-  local label=$1 start=$SECONDS
+  local label=$1 start=$SECONDS options=() sources=()
   shift
-  if ! timeout 1200 "${sudo[@]}" mmdebstrap --mode=root --variant=apt "$@" \
-    bookworm "$root" >"$work/mmdebstrap.log" 2>&1; then
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  [ $# -eq 0 ] || { shift; sources=("$@"); }
+  if ! timeout 1200 "${sudo[@]}" mmdebstrap --mode=root --variant=apt "${options[@]}" \
+    bookworm "$root" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1; then
     tail -n 20 "$work/mmdebstrap.log" >&2
     fail "mmdebstrap (failed or timed out); its output is in $work/mmdebstrap.log"
   fi

@@ -3,10 +3,12 @@
 # throwaway Debian 12 root of its own that knows ARCH as a foreign
 # architecture, so that this machine's dpkg architectures and packages stay
 # as they are (testing/throwaway_root.sh, as autopkgtest.sh makes its
-# root). A root for each architecture: Debian's suites need not carry a
-# library of one version for every architecture (bookworm-security's libc6
-# once had no s390x build), and Multi-Arch: same needs one version on all
-# the architectures of a root. In it, in_root.sh:
+# root). A root for each architecture, from bookworm's main alone:
+# Debian's other suites need not carry a library of one version for every
+# architecture (bookworm-security's libc6 had no s390x build of its newer
+# version, so amd64's and s390x's could not both install), and Multi-Arch:
+# same needs one version on all the architectures of a root. In it,
+# in_root.sh:
 #   - configures and builds the tree with Debian's cross compilers
 #     (cmake/debian-cross.cmake), ARCH's libraries and the build machine's
 #     imprex-gen on PATH; runs the command (under qemu-user where ARCH
@@ -59,7 +61,7 @@ packages=(
 make_root "cross $arch" --architectures="amd64,$arch" \
   --aptopt='APT::Install-Recommends "false"' --dpkgopt=force-unsafe-io \
   --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/locale/*' \
-  --include="$(IFS=,; echo "${packages[*]}")"
+  --include="$(IFS=,; echo "${packages[*]}")" -- "deb http://deb.debian.org/debian bookworm main"
 
 # The tree as a clone with the working copy's files, as the package test
 # builds it; the packages of this machine beside it.

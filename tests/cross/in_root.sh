@@ -49,14 +49,17 @@ version=$(cmake -DCHANGELOG=/src/CHANGELOG.md -P /src/cmake/ChangelogVersion.cma
 
 # The tree with its tests, configured and built for ARCH: optimised, as
 # qemu runs the tests' millions of draws many times slower than the
-# machine would, and with the command of a release build. The root holds
-# what the libraries' tests need, not every tool of the other tests, which
-# are left out here.
+# machine would, and with the command of a release build; under the
+# warnings a strict parent project adds, as errors, which ARCH's types
+# (a 32-bit size_t, an unsigned char) give cause for where amd64's do not.
+# The root holds what the libraries' tests need, not every tool of the
+# other tests, which are left out here.
 build=/build/$arch
 mkdir -p /build
 step "configure for $arch" /build/configure.log env PKG_CONFIG_LIBDIR="$arch_pc" \
   cmake -S /src -B "$build" -G Ninja "${toolchain[@]}" "${emulator[@]}" \
-  -DCMAKE_BUILD_TYPE=Release -DPRONIX_TESTS=ON -DPRONIX_REQUIRE_TOOLS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DPRONIX_TESTS=ON -DPRONIX_REQUIRE_TOOLS=OFF \
+  "-DCMAKE_CXX_FLAGS=-Wconversion -Wsign-conversion -Wshadow -Werror"
 step "build for $arch" /build/build.log cmake --build "$build"
 command=$build/cmd/pronix/pronix
 [ "$(machine "$command")" = "$elf_machine" ] || fail "$command is for $(machine "$command")"
@@ -115,18 +118,36 @@ for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${version}_$arch.de
 for f in usr/bin/pronix usr/libexec/pronix/imprex-gen; do
   [ "$(machine "/pkg/root/$f")" = "$elf_machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
 done
-# The link the package build chose for the command, asked of its build:
-# without the dynamic loader where it linked the command static
-# (PRONIX_STATIC; the hardening module may fall back to a dynamically
-# linked PIE where the architecture has no static-pie).
-static=$(sed -n 's/^PRONIX_STATIC:BOOL=//p' $pkg/build/deb/CMakeCache.txt)
-[ -n "$static" ] || fail "no PRONIX_STATIC in the package build's cache"
+# The link the package build chose for the command, as the build says it
+# chose it (hardening.txt): static-pie, without the dynamic loader, where
+# the toolchain has it, else a dynamically linked PIE; position-independent
+# either way, and with packed relative relocations just where the build
+# says the linker makes them.
+choice=$pkg/build/deb/hardening.txt
+[ -f "$choice" ] || fail "the package build wrote no $choice"
+link=$(sed -n 's/^command: //p' "$choice")
+relr=$(sed -n 's/^packed-relocations: //p' "$choice")
+echo "cross: the $arch command's link as the package build chose it: $link, packed relocations $relr"
+header=$(readelf -hW /pkg/root/usr/bin/pronix)
 programs=$(readelf -lW /pkg/root/usr/bin/pronix)
-if [ "$static" = ON ]; then
-  [[ $programs != *INTERP* ]] || fail "the $arch package's pronix needs the dynamic loader"
-else
-  [[ $programs == *INTERP* ]] || fail "the $arch package's pronix, linked dynamically, has no INTERP"
-fi
+dynamic=$(readelf -dW /pkg/root/usr/bin/pronix)
+grep -qE 'Type: +DYN' <<<"$header" ||
+  fail "the $arch package's pronix is not position-independent: $(grep Type: <<<"$header")"
+case $link in
+  static-pie) [[ $programs != *INTERP* ]] || fail "the $arch package's pronix, linked static-pie, needs the dynamic loader" ;;
+  pie)
+    [[ $programs == *INTERP* ]] || fail "the $arch package's pronix, linked dynamically, has no INTERP"
+    # and its package depends on the C library it loads.
+    depends=$(dpkg-deb -f "/pkg/pronix_${version}_$arch.deb" Depends)
+    [[ $depends =~ (^|, )libc6 ]] || fail "the $arch package pronix, linked dynamically, depends on \"$depends\""
+    ;;
+  *) fail "$choice names the command's link \"$link\"" ;;
+esac
+case $relr in
+  ON) [[ $dynamic == *'(RELR)'* ]] || fail "the $arch package's pronix has no packed relocations" ;;
+  OFF) [[ $dynamic != *'(RELR)'* ]] || fail "the $arch package's pronix has packed relocations the build did not ask for" ;;
+  *) fail "$choice names packed relocations \"$relr\"" ;;
+esac
 # The same program as the one tested above, built as the package builds it:
 # its version and a word of the default shape.
 # shellcheck disable=SC2086

@@ -104,8 +104,10 @@ TEST(BuildVersion, CMakeReadsAChangelogAsTheReaderDoes) {
   harness::TempDir dir;
   int n = 0;
   for (const Case& c : cases) {
-    const std::string path =
-        dir.Write("CHANGELOG-" + std::to_string(n++) + ".md", c.text);
+    // A string first: GCC 12, optimising for a 32-bit target, sees an
+    // overlap that cannot be in a literal + a temporary (-Wrestrict).
+    const std::string path = dir.Write(
+        std::string("CHANGELOG-") + std::to_string(n++) + ".md", c.text);
     EXPECT_EQ(ReadByReader(path), c.want) << c.text;
     EXPECT_EQ(ReadByCMake(path), c.want) << c.text;
   }
