@@ -3,11 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +24,7 @@
 #include "base/quote.hpp"
 #include "testing/print_error.hpp"
 #include "testing/process.hpp"
+#include "testing/seccomp.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace pronix::base {
@@ -334,24 +332,6 @@ TEST_F(ReplaceFileTest, LeavesNothingToInherit) {
   EXPECT_EQ(inheritedMeanwhile, before);
 }
 
-// Has close(2) of descriptor fd fail with EIO, as on a file system that
-// reports a lost write only then: a seccomp filter. False where the
-// system refuses the filter.
-bool CloseFails(int fd) {
-  sock_filter code[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program = {static_cast<unsigned short>(std::size(code)),
-                              code};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // A close of the temporary file that fails loses what was written: it is
 // reported as the write's failure, and the old file stays. The folder and
 // then the temporary file take the two lowest free descriptors; the child
@@ -363,7 +343,9 @@ TEST_F(ReplaceFileTest, ReportsAFailingClose) {
         const int folder = dup(0), temporary = dup(0);
         close(folder);
         close(temporary);
-        if (temporary < 0 || !CloseFails(temporary)) return 2;
+        if (temporary < 0 ||
+            !harness::FailCallOnDescriptor(SYS_close, temporary, EIO))
+          return 2;
         SetTemporarySuffixForTesting(&SameSuffix);
         const Error err = ReplaceFile(file_, "a new unit\n");
         return err == Error("write " + dir_ +

@@ -7,12 +7,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 
 #include "testing/print_error.hpp"
 #include "testing/process.hpp"
+#include "testing/seccomp.hpp"
 
 namespace pronix::base {
 namespace {
@@ -213,24 +211,6 @@ TEST(WriteAll, ReportsWhatStoppedIt) {
   EXPECT_EQ(WriteAll(closed, "kaz42"), Error("bad file descriptor"));
 }
 
-// Has every write(2) to fd return 0, taking nothing and reporting no
-// error, as a broken file system may: a seccomp filter that answers the
-// call with errno 0. False where the system refuses the filter.
-bool WritesTakeNothing(int fd) {
-  sock_filter code[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(fd), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program = {static_cast<unsigned short>(std::size(code)),
-                              code};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // A write that takes nothing and reports no error fails with EIO's
 // description at once, where trying again would spin for ever. Run in a
 // child under the filter; a loop that spins is ended by its time limit.
@@ -238,7 +218,7 @@ TEST(WriteAll, FailsForAWriteThatTakesNothing) {
   Pipe pipe;
   harness::Process child(
       [&] {
-        if (!WritesTakeNothing(pipe.fds[1])) return 2;
+        if (!harness::FailCallOnDescriptor(SYS_write, pipe.fds[1], 0)) return 2;
         const Error err = WriteAll(pipe.fds[1], "kaz42");
         return err == Error("input/output error") ? 0 : 1;
       },
