@@ -29,6 +29,16 @@ std::span<const std::string_view> LetterRun(std::int64_t letters,
 // toss from the process-wide source.
 std::span<const std::string_view> NewLetterRun(std::int64_t size);
 
+// x rounded to a double. Where the processor computes in a wider type (the
+// x87 unit of i386 keeps 64-bit mantissas in its registers), a value kept
+// in a register may differ from the same value stored, so that the same
+// sum or product compares otherwise than on other processors; a stored
+// value is a double's everywhere.
+inline double AsDouble(double x) {
+  const volatile double stored = x;
+  return stored;
+}
+
 // A count of things to be held in memory, as a Size (std::size_t unless a
 // test asks for another): throws std::length_error, as a container asked
 // for more than it can hold does, when the count is past what Size holds,

@@ -53,7 +53,7 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   // finds it exactly, also where a double cannot hold every count.
   constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
   auto reaches = [&](std::uint64_t n) {
-    return static_cast<double>(n) * each >= bits;
+    return internal::AsDouble(static_cast<double>(n) * each) >= bits;
   };
   if (!reaches(kMost)) {
     return base::Error(asked + " from " + OfShape(shape) +

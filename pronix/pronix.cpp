@@ -146,7 +146,9 @@ double EntropyBits(Shape shape) {
   const auto consonant_first = internal::LetterRun(shape.letters, false);
   const auto vowel_first = internal::LetterRun(shape.letters, true);
   double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
-  if (consonant_first.empty()) return bits;  // both coin sides: no letters
+  if (consonant_first.empty()) {
+    return internal::AsDouble(bits);  // both coin sides: no letters
+  }
   double consonant_bits = 0;
   double vowel_bits = 0;
   for (std::size_t i = 0; i < consonant_first.size(); ++i) {
@@ -154,7 +156,7 @@ double EntropyBits(Shape shape) {
     vowel_bits += std::log2(static_cast<double>(vowel_first[i].size()));
   }
   // The coin's bit, then each side's uniform words with chance one half.
-  return bits + 1 + (consonant_bits + vowel_bits) / 2;
+  return internal::AsDouble(bits + 1 + (consonant_bits + vowel_bits) / 2);
 }
 
 double MinEntropyBits(Shape shape) {
@@ -163,7 +165,9 @@ double MinEntropyBits(Shape shape) {
   // As EntropyBits counts the digits, so that a shape without letters has
   // the one figure.
   const double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
-  if (consonant_first.empty()) return bits;  // the coin decides nothing
+  if (consonant_first.empty()) {
+    return internal::AsDouble(bits);  // the coin decides nothing
+  }
   // Each side's number of letter runs, at most 857,375: exact in a double.
   double consonant_runs = 1;
   double vowel_runs = 1;
@@ -173,7 +177,8 @@ double MinEntropyBits(Shape shape) {
   }
   // The likeliest word: the coin's half, then one run of the side with the
   // fewer.
-  return bits + 1 + std::log2(std::min(consonant_runs, vowel_runs));
+  return internal::AsDouble(bits + 1 +
+                            std::log2(std::min(consonant_runs, vowel_runs)));
 }
 
 }  // namespace pronix
