@@ -53,7 +53,9 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   // finds it exactly, also where a double cannot hold every count.
   constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
   auto reaches = [&](std::uint64_t n) {
-    return internal::AsDouble(static_cast<double>(n) * each) >= bits;
+    // The count as a double first: x87 holds every 64-bit count exactly.
+    const double words = internal::AsDouble(static_cast<double>(n));
+    return internal::AsDouble(words * each) >= bits;
   };
   if (!reaches(kMost)) {
     return base::Error(asked + " from " + OfShape(shape) +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pronix/internal.hpp"
 #include "pronix/pronix.hpp"
 #include "testing/print_error.hpp"
 
@@ -81,10 +82,16 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
     std::uint64_t count = 12345;
     ASSERT_EQ(PhraseWords(c.bits, c.shape, &count), base::Error());
     EXPECT_EQ(count, c.count);
+    // The products in double, as PhraseWords takes them, also where the
+    // processor computes wider (i386).
     const double per = MinEntropyBits(c.shape);
-    EXPECT_GE(static_cast<double>(count) * per, c.bits);
+    auto product = [per](std::uint64_t n) {
+      return internal::AsDouble(internal::AsDouble(static_cast<double>(n)) *
+                                per);
+    };
+    EXPECT_GE(product(count), c.bits);
     if (count > 0) {
-      EXPECT_LT(static_cast<double>(count - 1) * per, c.bits);
+      EXPECT_LT(product(count - 1), c.bits);
     }
   }
 }
