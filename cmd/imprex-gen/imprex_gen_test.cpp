@@ -617,10 +617,13 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
                          tail + "\n");
     EXPECT_FALSE(Exists(Output())) << c.quoted;
   }
+}
 
-  // Their neighbours stand unchanged, and the units that hold them compile
-  // without a warning. One source includes them all, each in a namespace
-  // of its own, for the compilers' start-up is the cost.
+// The neighbours of the values refused above stand unchanged, and the
+// units that hold them compile without a warning under both compilers.
+// One source includes them all, each in a namespace of its own, for the
+// compilers' start-up is the cost.
+TEST_F(ImprexGen, KeepsTheNeighboursOfThoseValuesAndTheirUnitsCompile) {
   const std::string units = dir_ + "/units";
   ASSERT_EQ(mkdir(units.c_str(), 0700), 0);
   std::string all = "#include <pronix/imprex.hpp>\n";
@@ -644,16 +647,22 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
       std::string("-I") + PRONIX_SOURCE_DIR + "/include";
   const std::string generated =
       std::string("-I") + PRONIX_BINARY_DIR + "/include";
-  for (const std::string compiler : {"g++", "clang++"}) {
+  // The two compilers run side by side.
+  const std::string compilers[] = {"g++", "clang++"};
+  std::vector<std::unique_ptr<harness::Process>> runs;
+  for (const std::string& compiler : compilers) {
     harness::Command c = harness::Args(
         compiler,
         {"-std=c++20", "-fsyntax-only", "-Werror", include, generated, source});
     if (compiler == "g++")
       c.argv.insert(c.argv.end(), {"-Wall", "-Wbidi-chars=any"});
     c.limit = std::chrono::seconds(60);
-    const Result r = harness::Run(c);
-    EXPECT_EQ(r.status, 0) << compiler;
-    EXPECT_EQ(r.err, "") << compiler;
+    runs.push_back(std::make_unique<harness::Process>(c));
+  }
+  for (std::size_t i = 0; i < std::size(compilers); ++i) {
+    const Result r = runs[i]->Wait();
+    EXPECT_EQ(r.status, 0) << compilers[i];
+    EXPECT_EQ(r.err, "") << compilers[i];
   }
 }
 

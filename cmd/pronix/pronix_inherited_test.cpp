@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -46,7 +47,9 @@ std::string Name(int sig) {
 }
 
 // Each case: what the parent blocked and ignored, the signal sent once the
-// first word is out, and whether the loop goes on after it.
+// first word is out, and whether the loop goes on after it. The cases run
+// side by side; a loop that outlives a signal that should end it fails at
+// its time limit.
 TEST(Inherited, BlockedSignalsStillEndTheLoop) {
   const std::vector<int> all = {SIGINT, SIGHUP, SIGTERM};
   struct Case {
@@ -59,19 +62,26 @@ TEST(Inherited, BlockedSignalsStillEndTheLoop) {
       {all, {SIGTERM}, SIGTERM, false}, {all, {SIGINT}, SIGINT, true},
       {all, {SIGHUP}, SIGHUP, true},
   };
+  std::vector<std::unique_ptr<Process>> runs;
   for (const Case& k : cases) {
     Command c = Pronix({"-r"});
     c.blocked = k.blocked;
     c.ignored = k.ignored;
-    Process p(c);
-    ASSERT_TRUE(p.ReadErrUntil(Lines(0, 5))) << Name(k.sent);
-    p.Kill(k.sent);
+    c.limit = std::chrono::seconds(10);
+    runs.push_back(std::make_unique<Process>(c));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(0, 5))) << Name(cases[i].sent);
+    runs[i]->Kill(cases[i].sent);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
     if (k.survives) {
       // It goes on writing words after the signal.
-      EXPECT_TRUE(p.ReadErrUntil(Lines(2, 5))) << Name(k.sent);
-      p.Kill(SIGKILL);
+      EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(2, 5))) << Name(k.sent);
+      runs[i]->Kill(SIGKILL);
     }
-    const Result e = p.Wait();
+    const Result e = runs[i]->Wait();
     EXPECT_EQ(Name(e.signal), Name(k.survives ? SIGKILL : k.sent))
         << "sent " << Name(k.sent);
   }

@@ -7,7 +7,6 @@ import sys
 import textwrap
 import time
 
-import pytest
 
 # The child finds a size of the call that takes at least GAUGE seconds on
 # this machine now, doubling it from small, then makes 30 times as much,
@@ -49,22 +48,30 @@ CALLS = [
 ]
 
 
-@pytest.mark.parametrize("call", CALLS)
-def test_sigint_interrupts_a_long_call(call):
-    child = subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, text=True)
+def test_sigint_interrupts_a_long_call():
+    # The calls run side by side, each in a child of its own that gauges
+    # itself under the load of the others.
+    children = [subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, text=True) for call in CALLS]
     try:
-        gauge = float(child.stdout.readline())
-        # Well into the call: a tenth of what it takes.
-        time.sleep(3 * gauge)
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        what, when = child.stdout.readline().split()
-        assert child.wait(timeout=120) == 0
+        gauges = [float(child.stdout.readline()) for child in children]
+        # Well into each call: a tenth of what it takes. The children are
+        # signalled in the order of their gauges, each at its own time.
+        start = time.monotonic()
+        sent = [0.0] * len(children)
+        for i in sorted(range(len(children)), key=lambda i: gauges[i]):
+            time.sleep(max(0.0, start + 3 * gauges[i] - time.monotonic()))
+            sent[i] = time.monotonic()
+            children[i].send_signal(signal.SIGINT)
+        ends = [child.stdout.readline().split() for child in children]
+        statuses = [child.wait(timeout=120) for child in children]
     finally:
-        child.kill()
-        child.wait()
-    # The whole call takes some 30 gauges, and 27 are left when the signal
+        for child in children:
+            child.kill()
+            child.wait()
+    # Each call takes some 30 gauges, and 27 are left when the signal
     # comes; the interrupt comes in a small part of one, and the bound
     # leaves the machine's load ample room.
-    assert what == "KeyboardInterrupt"
-    assert float(when) - sent < 10 * gauge + 0.5, (float(when) - sent, gauge)
+    for call, gauge, at, (what, when), status in zip(CALLS, gauges, sent, ends, statuses):
+        assert (call, status) == (call, 0)
+        assert (call, what) == (call, "KeyboardInterrupt")
+        assert float(when) - at < 10 * gauge + 0.5, (call, float(when) - at, gauge)

@@ -7,8 +7,6 @@ import signal
 import subprocess
 import sys
 
-import pytest
-
 import pronix
 from test_words import DEFAULT_WORD, shape_pattern
 
@@ -31,11 +29,34 @@ def run(*args):
     )
 
 
-def lines(*args):
-    done = run(*args)
+def run_all(cases):
+    """Runs python3 -m pronix once for each list of arguments, side by side;
+    returns what each run gave, in order, as subprocess.run would."""
+    children = [
+        subprocess.Popen([sys.executable, "-m", "pronix", *args],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=ENV)
+        for args in cases
+    ]
+    try:
+        done = []
+        for args, child in zip(cases, children):
+            out, err = child.communicate(timeout=60)
+            done.append(subprocess.CompletedProcess(child.args, child.returncode, out, err))
+        return done
+    finally:
+        for child in children:
+            child.kill()
+            child.wait()
+
+
+def words_of(done):
     assert (done.returncode, done.stderr) == (0, ""), done
     assert done.stdout.endswith("\n") or done.stdout == ""
     return done.stdout.splitlines()
+
+
+def lines(*args):
+    return words_of(run(*args))
 
 
 def test_one_default_word_by_default():
@@ -43,18 +64,16 @@ def test_one_default_word_by_default():
     assert DEFAULT_WORD.fullmatch(made), made
 
 
-@pytest.mark.parametrize(
-    "args, count, letters, digits",
-    [([], 1, 3, 2), (["5"], 5, 3, 2), (["0"], 0, 3, 2), (["3", "-p", "6", "-d", "4"], 3, 6, 4),
-     (["--letters=1", "--digits", "0", "4"], 4, 1, 0), (["70000", "-p0", "-d9"], 70000, 0, 9)],
-)
-def test_count_and_shape(args, count, letters, digits):
-    made = lines(*args)
-    assert len(made) == count
-    pattern = shape_pattern(letters, digits)
-    assert all(pattern.fullmatch(w) for w in made), made[:5]
-    if count > 10:
-        assert len(set(made)) > count * 0.99
+def test_count_and_shape():
+    cases = [([], 1, 3, 2), (["5"], 5, 3, 2), (["0"], 0, 3, 2), (["3", "-p", "6", "-d", "4"], 3, 6, 4),
+             (["--letters=1", "--digits", "0", "4"], 4, 1, 0), (["70000", "-p0", "-d9"], 70000, 0, 9)]
+    for (args, count, letters, digits), done in zip(cases, run_all([c[0] for c in cases])):
+        made = words_of(done)
+        assert (args, len(made)) == (args, count)
+        pattern = shape_pattern(letters, digits)
+        assert all(pattern.fullmatch(w) for w in made), (args, made[:5])
+        if count > 10:
+            assert len(set(made)) > count * 0.99, args
 
 
 def test_seeded_words_are_those_of_the_module():
@@ -83,22 +102,21 @@ def test_seeded_phrases_are_the_seeded_words_grouped():
     assert made[0] == pronix.phrase(64, sep=".", seed=9)
 
 
-@pytest.mark.parametrize(
-    "args, message",
-    [(["-x"], "unrecognized arguments: -x"),
-     (["two"], "argument count: invalid int value: 'two'"),
-     (["-p"], "argument -p/--letters: expected one argument"),
-     (["-1"], "argument count: must be 0 or more, not -1"),
-     (["-p", "-1"], "letters must be 0 or more, not -1"),
-     (["--seed", "18446744073709551616"], "seed must be below 2**64, not 18446744073709551616"),
-     (["--phrase", "nan"], "cannot make a phrase of nan bits: the bits must be a finite number, 0 or more"),
-     (["--phrase", "64", "-u"], "argument -u/--unique: not allowed with argument --phrase"),
-     (["300", "-p", "0", "-d", "2", "-u"], "cannot make 300 distinct words of 0 letters and 2 digits: the pool holds 100")],
-)
-def test_a_bad_command_line_is_status_2_with_the_usage(args, message):
-    done = run(*args)
-    assert (done.returncode, done.stdout) == (2, "")
-    assert done.stderr == USAGE + f"python3 -m pronix: error: {message}\n"
+def test_a_bad_command_line_is_status_2_with_the_usage():
+    cases = [
+        (["-x"], "unrecognized arguments: -x"),
+        (["two"], "argument count: invalid int value: 'two'"),
+        (["-p"], "argument -p/--letters: expected one argument"),
+        (["-1"], "argument count: must be 0 or more, not -1"),
+        (["-p", "-1"], "letters must be 0 or more, not -1"),
+        (["--seed", "18446744073709551616"], "seed must be below 2**64, not 18446744073709551616"),
+        (["--phrase", "nan"], "cannot make a phrase of nan bits: the bits must be a finite number, 0 or more"),
+        (["--phrase", "64", "-u"], "argument -u/--unique: not allowed with argument --phrase"),
+        (["300", "-p", "0", "-d", "2", "-u"], "cannot make 300 distinct words of 0 letters and 2 digits: the pool holds 100"),
+    ]
+    for (args, message), done in zip(cases, run_all([c[0] for c in cases])):
+        assert (args, done.returncode, done.stdout) == (args, 2, "")
+        assert done.stderr == USAGE + f"python3 -m pronix: error: {message}\n"
 
 
 def test_help_is_status_0_on_standard_output():

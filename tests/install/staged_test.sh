@@ -3,18 +3,19 @@
 # tree already built: every file under D, none at P; the files an install
 # holds, and nothing else; pkg-config modules that work from the staged
 # tree, each alone, passing no define of another project's; imprex_gen in
-# the modules that promise it; the modules as the build lists them in
-# pkgconfig/modules.txt, pronix requiring all the others. An install to
-# /usr names /usr, which pkg-config then leaves out of the flags. And an
-# install to a prefix with a blank is refused before anything is written.
+# the modules that promise it, and it runs; the modules as the build lists
+# them in pkgconfig/modules.txt, pronix requiring all the others. An
+# install to /usr names /usr, which pkg-config then leaves out of the
+# flags. And an install to a prefix with a blank is refused before
+# anything is written. (Programs built with the staged modules are
+# pkg_config_test.sh's.)
 #
-# Usage: staged_test.sh SOURCE_DIR BUILD_DIR WORK_DIR CXX
+# Usage: staged_test.sh SOURCE_DIR BUILD_DIR WORK_DIR
 set -euo pipefail
 . "$(dirname "$0")/../../testing/script.sh"
 src=$1
 build=$2
 work=$(fresh_dir "$3")
-cxx=$4
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
@@ -61,51 +62,7 @@ done
 printf '## [4.5.6]\n' >"$work/CHANGELOG.md"
 "$gen" --package main --revision 0123abc --changelog "$work/CHANGELOG.md" \
   --output "$work/unit.cpp" || fail "$gen: status $?"
-
-# One program per module, built with that module alone, as a Makefile
-# would (its shell reads pkg-config's words).
-build_with() {
-  local module=$1 name=$2
-  shift 2
-  eval "\"\$cxx\" -std=c++20 -Wall -Werror -o \"\$work/\$name\" \"\$@\" $(pkg-config --cflags --libs "$module")" \
-    >"$work/$name.log" 2>&1 || fail "build with $module: $(cat "$work/$name.log")"
-}
-cat >"$work/words.cpp" <<'END'
-#include <pronix/pronix.hpp>
-#include <cstdio>
-int main() { std::puts(pronix::New().c_str()); }
-END
-build_with pronix-pronix words "$work/words.cpp"
-"$work/words" | grep -qxEf "$src/testing/default_word.ere" || fail "words wrote $("$work/words")"
-
-cat >"$work/flags.cpp" <<'END'
-#include <pronix/flag.hpp>
-#include <cstdio>
-int main() { std::puts(pronix::flag::CommandLine().Usage().empty() ? "none" : "usage"); }
-END
-build_with pronix-flag flags "$work/flags.cpp"
-
-cat >"$work/version.cpp" <<'END'
-#include <pronix/imprex.hpp>
-int main() {
-  imprex::InitFlags();
-  imprex::PrintDetails();
-}
-END
-build_with pronix-imprex version "$work/version.cpp" "$work/unit.cpp"
-[[ $("$work/version") == 4.5.6-0123abc ]] || fail "version wrote $("$work/version")"
-
-cat >"$work/changelog.cpp" <<'END'
-#include <pronix/changelog.hpp>
-#include <cstdio>
-int main(int, char** argv) {
-  imprex::Imprex record;
-  if (!imprex::ParseChangelog(record, argv[1]).ok()) return 1;
-  std::puts(record.ChangelogVersion.c_str());
-}
-END
-build_with pronix-changelog changelog "$work/changelog.cpp"
-[[ $("$work/changelog" "$work/CHANGELOG.md") == 4.5.6 ]] || fail "changelog did not read 4.5.6"
+[[ -s $work/unit.cpp ]] || fail "$gen wrote no unit"
 
 # Installed to /usr, the package's prefix, even though the build was
 # configured for another: the modules name /usr, so that pkg-config knows

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "pronix/changelog.hpp"
 #include "testing/process.hpp"
@@ -26,12 +29,27 @@ std::ostream& operator<<(std::ostream& out, const Reading& r) {
   return r.found ? out << '"' << r.version << '"' : out << "(none)";
 }
 
+// The configure's reading of a changelog, by a process of its own, started
+// at once; Read() waits for it.
+class CMakeReading {
+ public:
+  explicit CMakeReading(const std::string& changelog)
+      : process_(harness::Args(PRONIX_CMAKE, {"-DCHANGELOG=" + changelog, "-P",
+                                              PRONIX_VERSION_SCRIPT})) {}
+
+  Reading Read() {
+    const harness::Result r = process_.Wait();
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
+    if (r.status != 0) return {};
+    return {true, r.out};
+  }
+
+ private:
+  harness::Process process_;
+};
+
 Reading ReadByCMake(const std::string& changelog) {
-  const harness::Result r = harness::Run(harness::Args(
-      PRONIX_CMAKE, {"-DCHANGELOG=" + changelog, "-P", PRONIX_VERSION_SCRIPT}));
-  EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
-  if (r.status != 0) return {};
-  return {true, r.out};
+  return CMakeReading(changelog).Read();
 }
 
 Reading ReadByReader(const std::string& changelog) {
@@ -102,6 +120,8 @@ TEST(BuildVersion, CMakeReadsAChangelogAsTheReaderDoes) {
       {"", {}},
   };
   harness::TempDir dir;
+  // The readings by CMake run side by side, a process each.
+  std::vector<std::unique_ptr<CMakeReading>> by_cmake;
   int n = 0;
   for (const Case& c : cases) {
     // A string first: GCC 12, optimising for a 32-bit target, sees an
@@ -109,7 +129,10 @@ TEST(BuildVersion, CMakeReadsAChangelogAsTheReaderDoes) {
     const std::string path = dir.Write(
         std::string("CHANGELOG-") + std::to_string(n++) + ".md", c.text);
     EXPECT_EQ(ReadByReader(path), c.want) << c.text;
-    EXPECT_EQ(ReadByCMake(path), c.want) << c.text;
+    by_cmake.push_back(std::make_unique<CMakeReading>(path));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(by_cmake[i]->Read(), cases[i].want) << cases[i].text;
   }
 }
 
