@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -132,22 +134,21 @@ TEST_F(ParseChangelogTest, RefusesSizesNoStringCanHold) {
   close(fd);
 }
 
-// Root reads files whatever their mode, so as root the check runs in a
-// child that has given up root first.
+// Root reads files whatever their mode, by CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH; so the check runs in a child that has dropped both
+// from its effective set, which a process may always do, and meets the
+// mode as any other user does.
 TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
   const std::string path = Write("locked.md", "## [1.0]\n");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   const std::string want = "open " + path + ": permission denied";
-  if (geteuid() != 0) {
-    Imprex s{"", "", "old"};
-    EXPECT_EQ(ParseChangelog(s, path).message(), want);
-    EXPECT_EQ(s.ChangelogVersion, "old");
-    return;
-  }
   harness::Process child(
       [&] {
-        constexpr uid_t kNobody = 65534;
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, caps) != 0) return 2;
+        caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        if (syscall(SYS_capset, &header, caps) != 0) return 2;
         Imprex s{"", "", "old"};
         const Error err = ParseChangelog(s, path);
         const std::string got =
@@ -157,9 +158,7 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
       },
       std::chrono::seconds(20));
   const harness::Result r = child.Wait();
-  if (r.status == 2) {
-    GTEST_SKIP() << "cannot give up root to test an unreadable file";
-  }
+  ASSERT_EQ(r.status, 0) << "the child could not drop its capabilities";
   EXPECT_EQ(r.out, want + "|old");
 }
 
