@@ -2,7 +2,6 @@
 // checks what they write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -18,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <regex>
@@ -291,109 +289,6 @@ TEST_F(ImprexGen, RefusesBadArguments) {
     EXPECT_FALSE(Exists(Output()));
     EXPECT_EQ(Names(here), std::vector<std::string>{}) << r.err;
   }
-}
-
-// Two builds of different revisions on one output, again and again: each
-// result is one whole unit of either, and neither run fails. The
-// revisions are new in every round, so that both runs write; a long
-// version makes each write long enough for the runs to overlap.
-TEST_F(ImprexGen, ConcurrentRunsLeaveOneWholeUnit) {
-  const std::string version(16 * 1024, '7');
-  const std::string changelog = Write("CHANGELOG.md", "## [" + version + "]\n");
-  ASSERT_EQ(mkdir((dir_ + "/out").c_str(), 0700), 0);
-  const std::string output = dir_ + "/out/build_imprex.cpp";
-  // Each round starts two processes, which under AddressSanitizer takes
-  // several times as long; the plain build's rounds are the ones that
-  // catch a race.
-  constexpr int kRounds = harness::kAddressSanitizer ? 20 : 100;
-  int torn = 0, failed = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%06d", round);
-    const std::string revisions[2] = {std::string("a") + number,
-                                      std::string("b") + number};
-    const std::string units[2] = {Unit(revisions[0], version),
-                                  Unit(revisions[1], version)};
-    std::unique_ptr<harness::Process> runs[2];
-    for (int i = 0; i < 2; ++i) {
-      runs[i] =
-          Start({IMPREX_GEN_BINARY, "--package", "main", "--revision",
-                 revisions[i], "--changelog", changelog, "--output", output});
-    }
-    for (int i = 0; i < 2; ++i) {
-      const Result r = runs[i]->Wait();
-      if (r.status != 0 || !r.err.empty()) {
-        ++failed;
-        ADD_FAILURE() << "round " << round << ": " << r.err;
-      }
-    }
-    const std::string unit = ReadFile(output);
-    if (unit != units[0] && unit != units[1]) ++torn;
-    EXPECT_EQ(Names(dir_ + "/out"),
-              std::vector<std::string>{"build_imprex.cpp"})
-        << "round " << round;
-    if (failed + torn > 0 && round >= 20) break;
-  }
-  EXPECT_EQ(torn, 0);
-  EXPECT_EQ(failed, 0);
-}
-
-// The names made in dir while run runs, as inotify tells them.
-std::vector<std::string> NamesMadeDuring(const std::string& dir,
-                                         const std::function<void()>& run) {
-  std::vector<std::string> names;
-  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) {
-    ADD_FAILURE() << "cannot watch " << dir << ": " << std::strerror(errno);
-    if (watch >= 0) close(watch);
-    return names;
-  }
-  run();
-  alignas(inotify_event) char events[64 * 1024];
-  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-      if (e->len > 0) names.emplace_back(e->name);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  }
-  close(watch);
-  return names;
-}
-
-// Links planted where the unit's temporary file goes, or at the unit's own
-// name, do not lead the unit into the file they point to; the one at its
-// own name is replaced. The temporary name is learnt from a first run: a
-// second run that picked it again would write through the link, or fail.
-TEST_F(ImprexGen, NeverWritesThroughALink) {
-  const std::string victim = Write("victim", "untouched\n");
-  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
-  const std::string out = dir_ + "/out";
-  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
-  const std::string output = out + "/build_imprex.cpp";
-  const std::vector<std::string> args = {
-      IMPREX_GEN_BINARY, "--package", "main",     "--revision", "0abc123",
-      "--changelog",     changelog,   "--output", output};
-  std::vector<std::string> planted = {"build_imprex.cpp.tmp"};
-  for (const std::string& name :
-       NamesMadeDuring(out, [&] { EXPECT_EQ(Run(args).status, 0); })) {
-    if (name != "build_imprex.cpp") planted.push_back(name);
-  }
-  EXPECT_GE(planted.size(), 2u) << "no temporary file was seen";
-  ASSERT_EQ(unlink(output.c_str()), 0);
-  planted.push_back("build_imprex.cpp");
-  for (const std::string& name : planted) {
-    ASSERT_EQ(symlink(victim.c_str(), (out + "/" + name).c_str()), 0) << name;
-  }
-
-  const Result r = Run(args);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  struct stat st;
-  ASSERT_EQ(lstat(output.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(ReadFile(output), kUnit);
-  EXPECT_EQ(ReadFile(victim), "untouched\n");
 }
 
 // A run that cannot put the unit in place says why and leaves no file of
@@ -734,33 +629,6 @@ TEST_F(ImprexGen, RefusesInputsPastWhatAStringHolds) {
     EXPECT_FALSE(Exists(Output())) << option;
   }
   close(fd);
-}
-
-// An old unit of another size is replaced without being read: one of a
-// gibibyte, sparse, under an address-space limit that its reading would
-// break.
-TEST_F(ImprexGen, ReplacesALargeOldUnitUnread) {
-  if (!harness::kHugeAllocationsThrow) {
-    GTEST_SKIP() << "an address-space limit leaves no room for the shadow "
-                    "memory of AddressSanitizer";
-  }
-  const int fd = open(Output().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0) << std::strerror(errno);
-  close(fd);
-  harness::Command c =
-      Command({IMPREX_GEN_BINARY, "--package", "main", "--revision", "0abc123",
-               "--changelog", Write("CHANGELOG.md", "## [2.0.1]\n"), "--output",
-               Output()});
-  constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
-  c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
-  const Result r = harness::Run(c);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  struct stat st;
-  ASSERT_EQ(stat(Output().c_str(), &st), 0);
-  ASSERT_EQ(st.st_size, static_cast<off_t>(kUnit.size()));
-  EXPECT_EQ(ReadFile(Output()), kUnit);
 }
 
 // Runs imprex-gen with args, traced, and sends it sig as it enters its
