@@ -147,7 +147,8 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
         __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
         if (syscall(SYS_capget, &header, caps) != 0) return 2;
-        caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        caps[0].effective &=
+            ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
         if (syscall(SYS_capset, &header, caps) != 0) return 2;
         Imprex s{"", "", "old"};
         const Error err = ParseChangelog(s, path);
