@@ -83,9 +83,10 @@ echo "cross: $(wc -l </build/seeded_words.txt) lines of seeded words, as on the 
 # The libraries' tests, through CMAKE_CROSSCOMPILING_EMULATOR: those that
 # the quick suite runs, but for those labelled native_only where they are
 # defined (what qemu-user cannot host).
+quick=$(/src/testing/quick_suite_excludes.sh /src)
 for dir in base flag pronix imprex changelog; do
   step "the $dir tests${qemu:+ under $qemu}" /build/test-$dir.log \
-    ctest --test-dir "$build/$dir" -LE 'slow|valgrind|package|native_only' \
+    ctest --test-dir "$build/$dir" -LE "$quick|native_only" \
     --timeout 300 -j 2 --output-on-failure
   tail -n 1 /build/test-$dir.log | sed 's/^/  /'
 done

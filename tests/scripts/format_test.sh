@@ -20,10 +20,12 @@ present=()
 for f in "${files[@]}"; do
   [[ -f $f ]] && present+=("$f")
 done
-# One run over every file; only when it fails, one run a file, to name
-# the files it would change.
+# Runs over every file, a few dozen files each, side by side on every
+# processor; only when one fails, one run a file, to name the files it
+# would change.
 bad=()
-if ! "$cf" --dry-run -Werror "${present[@]}" >/dev/null 2>&1; then
+if ! printf '%s\0' "${present[@]}" |
+  xargs -0 -n 24 -P "$(nproc)" "$cf" --dry-run -Werror >/dev/null 2>&1; then
   for f in "${present[@]}"; do
     "$cf" --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
   done
