@@ -10,9 +10,9 @@ import time
 
 # The child finds a size of the call that takes at least GAUGE seconds on
 # this machine now, doubling it from small, then makes 30 times as much,
-# which SIGINT comes to interrupt; it prints the time of the gauge, then
-# what became of the long call and when (time.monotonic, which the parent
-# shares).
+# which SIGINT comes to interrupt; it prints the time of the gauge and
+# when the long call begins, then what became of it and when (all by
+# time.monotonic, which the parent shares).
 GAUGE = 0.1
 CHILD = textwrap.dedent(
     f"""
@@ -27,7 +27,7 @@ CHILD = textwrap.dedent(
         if gauge >= {GAUGE}:
             break
         size *= 2
-    print(gauge, flush=True)
+    print(gauge, time.monotonic(), flush=True)
     try:
         call(30 * size)
     except KeyboardInterrupt:
@@ -53,13 +53,13 @@ def test_sigint_interrupts_a_long_call():
     # itself under the load of the others.
     children = [subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, text=True) for call in CALLS]
     try:
-        gauges = [float(child.stdout.readline()) for child in children]
-        # Well into each call: a tenth of what it takes. The children are
-        # signalled in the order of their gauges, each at its own time.
-        start = time.monotonic()
+        gauges, begun = zip(*([float(f) for f in child.stdout.readline().split()] for child in children))
+        # Well into each call: a tenth of what it takes, from when it began.
+        # The children are signalled in that order, each at its own time.
+        due = [b + 3 * g for g, b in zip(gauges, begun)]
         sent = [0.0] * len(children)
-        for i in sorted(range(len(children)), key=lambda i: gauges[i]):
-            time.sleep(max(0.0, start + 3 * gauges[i] - time.monotonic()))
+        for i in sorted(range(len(children)), key=lambda i: due[i]):
+            time.sleep(max(0.0, due[i] - time.monotonic()))
             sent[i] = time.monotonic()
             children[i].send_signal(signal.SIGINT)
         ends = [child.stdout.readline().split() for child in children]
