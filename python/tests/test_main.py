@@ -39,7 +39,7 @@ def run_all(cases):
     ]
     try:
         done = []
-        for args, child in zip(cases, children):
+        for child in children:
             out, err = child.communicate(timeout=60)
             done.append(subprocess.CompletedProcess(child.args, child.returncode, out, err))
         return done
