@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "pronix/pronix.hpp"
+#include "pronix/wiped_page_testing.hpp"
 #include "testing/process.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/together.hpp"
@@ -165,19 +166,6 @@ TEST_F(SystemRandomTest, ValuesNeverRepeatAndUseAllBits) {
   }
 }
 
-// Whether the system that runs this test wipes a page in a forked child:
-// its madvise refuses an advice it does not know and takes
-// MADV_WIPEONFORK. Not so under qemu-user.
-bool SystemWipesOnFork() {
-  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (page == MAP_FAILED) return false;
-  const bool wipes = syscall(SYS_madvise, page, 4096, -1) != 0 &&
-                     syscall(SYS_madvise, page, 4096, MADV_WIPEONFORK) == 0;
-  munmap(page, 4096);
-  return wipes;
-}
-
 // The buffer holds 511 values: 10,000 default words, 60,000 values, are a
 // hundred and some calls, not one or more per word. Only where the system
 // cannot wipe the buffer is each value a call of its own.
@@ -188,7 +176,7 @@ TEST_F(SystemRandomTest, AWordCostsNoSystemCallOfItsOwn) {
     for (int i = 0; i < 10000; ++i) {
       EXPECT_EQ(Word(Shape{}, SystemRandom{}).size(), 5u);
     }
-    if (SystemWipesOnFork()) {
+    if (internal::SystemWipesOnFork()) {
       EXPECT_LE(getrandom_calls - before, 60000 / 511 + 1);
     } else {
       EXPECT_EQ(getrandom_calls - before, 60000);
@@ -208,7 +196,7 @@ TEST_F(SystemRandomTest, ErasesEachValueItHandsOut) {
     SystemRandom random;
     std::vector<std::uint64_t> handed = {random()};
     const auto* page = static_cast<const std::uint64_t*>(wiped_page.load());
-    if (!SystemWipesOnFork()) {
+    if (!internal::SystemWipesOnFork()) {
       EXPECT_EQ(page, nullptr);
       return;
     }

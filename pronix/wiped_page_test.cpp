@@ -2,34 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
 
+#include "pronix/wiped_page_testing.hpp"
 #include "testing/process.hpp"
 
 namespace pronix {
 namespace {
 
-// Whether the system that runs this test wipes a page in a forked child:
-// its madvise refuses an advice it does not know and takes
-// MADV_WIPEONFORK. Not so under qemu-user. Asked of the kernel directly,
-// past any stand-in for madvise.
-bool SystemWipesOnFork() {
-  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (page == MAP_FAILED) return false;
-  const bool wipes = syscall(SYS_madvise, page, 4096, -1) != 0 &&
-                     syscall(SYS_madvise, page, 4096, MADV_WIPEONFORK) == 0;
-  munmap(page, 4096);
-  return wipes;
-}
-
 TEST(WipedPage, IsGivenOnlyWhereTheSystemWipes) {
   void* page = internal::MapWipedOnFork(4096);
-  EXPECT_EQ(page != nullptr, SystemWipesOnFork());
+  EXPECT_EQ(page != nullptr, internal::SystemWipesOnFork());
   if (page != nullptr) munmap(page, 4096);
 }
 
