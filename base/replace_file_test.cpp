@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/quote.hpp"
+#include "base/replace_file_testing.hpp"
 #include "testing/expect.hpp"
 #include "testing/print_error.hpp"
 #include "testing/process.hpp"
@@ -34,13 +35,6 @@ namespace {
 
 using harness::Names;
 using harness::ReadFile;
-
-class ReplaceFileTest : public ::testing::Test {
- protected:
-  harness::TempDir tmp_;
-  const std::string dir_ = tmp_.path();
-  const std::string file_ = dir_ + "/unit";
-};
 
 // A file that holds the text already keeps its inode and time stamp, so a
 // build compiles nothing; another text replaces it; nothing else is left
@@ -237,51 +231,6 @@ bool Opened(int watch) {
   return opened;
 }
 
-// Two processes replacing one file again and again, each with a text of
-// its own, as two builds that write one output: every result is one whole
-// text of either, neither fails, and no temporary file stays. The texts
-// are new in every round, so that both write; their length makes each
-// write long enough for the two to overlap.
-TEST_F(ReplaceFileTest, ConcurrentReplacementsLeaveOneWholeFile) {
-  // Each round forks two processes, which under AddressSanitizer takes
-  // several times as long; the plain build's rounds are the ones that
-  // catch a race.
-  constexpr int kRounds = harness::kAddressSanitizer ? 20 : 100;
-  int torn = 0, failed = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string texts[2] = {
-        std::string(64 * 1024, 'a') + std::to_string(round) + "\n",
-        std::string(64 * 1024, 'b') + std::to_string(round) + "\n"};
-    std::unique_ptr<harness::Process> runs[2];
-    for (int i = 0; i < 2; ++i) {
-      const std::string& text = texts[i];
-      runs[i] = std::make_unique<harness::Process>(
-          [this, &text] {
-            const Error err = ReplaceFile(file_, text);
-            if (err.ok()) return 0;
-            (void)!write(STDERR_FILENO, err.message().data(),
-                         err.message().size());
-            return 1;
-          },
-          std::chrono::seconds(20));
-    }
-    for (int i = 0; i < 2; ++i) {
-      const harness::Result r = runs[i]->Wait();
-      if (r.status != 0) {
-        ++failed;
-        ADD_FAILURE() << "round " << round << ": " << r.err;
-      }
-    }
-    const std::string got = ReadFile(file_);
-    if (got != texts[0] && got != texts[1]) ++torn;
-    EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"})
-        << "round " << round;
-    if (failed + torn > 0 && round >= 20) break;
-  }
-  EXPECT_EQ(torn, 0);
-  EXPECT_EQ(failed, 0);
-}
-
 // An old file is read only when it has the new text's size: a large one
 // is replaced unread, without the memory its reading would take. inotify
 // sees every open of it.
@@ -474,80 +423,6 @@ TEST_F(ReplaceFileTest, HoldsTerminatingSignalsBackWhileTheFileIsMade) {
   sigset_t mask;
   ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
   EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "left held back";
-}
-
-// Every signal whose default action ends the process, sent rather than
-// raised by a fault: each is held while the temporary file exists.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-#ifdef SIGSTKFLT  // none on MIPS
-    SIGSTKFLT,
-#endif
-#ifdef SIGEMT  // MIPS's own
-    SIGEMT,
-#endif
-    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
-// The names of the files that inotify's watch on a folder saw created
-// and then deleted.
-std::vector<std::string> MadeAndRemoved(int watch) {
-  alignas(inotify_event) char events[4096];
-  std::vector<std::string> created, removed;
-  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-      if (e->len > 0 && (e->mask & IN_CREATE) != 0) created.push_back(e->name);
-      if (e->len > 0 && (e->mask & IN_DELETE) != 0 &&
-          std::find(created.begin(), created.end(), e->name) != created.end()) {
-        removed.push_back(e->name);
-      }
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  }
-  return removed;
-}
-
-// A signal that would end the process, come while the temporary file is
-// being made, stops the replacement instead: the temporary file is made,
-// then goes, the old file stays as it was, and the signal then ends the
-// process. Run in a child, which the signal ends; it dumps no core.
-TEST_F(ReplaceFileTest, StopsForASignalThatEndsTheProcess) {
-  std::vector<int> signals(std::begin(kEndingSignals),
-                           std::end(kEndingSignals));
-  signals.push_back(SIGRTMIN);
-  signals.push_back(SIGRTMAX);
-  static int sent = 0;
-  for (const int sig : signals) {
-    ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
-    sent = sig;
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_DELETE), 0);
-    harness::Process child(
-        [&] {
-          const rlimit no_core = {0, 0};
-          setrlimit(RLIMIT_CORE, &no_core);
-          signal(sig, SIG_DFL);
-          SetTemporarySuffixForTesting([] {
-            raise(sent);
-            return std::string("AAAAAA");
-          });
-          const Error err = ReplaceFile(file_, "new\n");
-          return err.ok() ? 3 : 4;
-        },
-        std::chrono::seconds(30));
-    const harness::Result r = child.Wait();
-    EXPECT_EQ(r.status, -1) << strsignal(sig);
-    EXPECT_EQ(r.signal, sig) << strsignal(sig) << ": ended by " << r.signal;
-    // Held back, the signal ended the process only once the temporary
-    // file had been made and removed.
-    EXPECT_EQ(MadeAndRemoved(watch), std::vector<std::string>{"unit.AAAAAA"})
-        << strsignal(sig);
-    close(watch);
-    EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"}) << strsignal(sig);
-    EXPECT_EQ(ReadFile(file_), "old\n") << strsignal(sig);
-  }
 }
 
 // Raised all at once, they still stop it, and one of them ends the

@@ -78,17 +78,6 @@ TEST(Version, NoVersionMessageHas45Characters) {
   EXPECT_EQ(r.err.message().size(), 45u);
 }
 
-// A backtracking matcher overflows its stack or takes quadratic time here.
-TEST(Version, HandlesOneLongLine) {
-  std::string content = "## [";
-  content.append(16 << 20, 'x');
-  content += "]";
-  content.append(16 << 20, 'y');
-  const Found r = VersionOf(content);
-  EXPECT_EQ(r.err, Error());
-  EXPECT_EQ(r.version.size(), std::size_t{16} << 20);
-}
-
 TEST(Version, RefersToTheGivenBytes) {
   std::string content = "## [1.0]\n";
   const Changelog cl = NewChangelog(content);

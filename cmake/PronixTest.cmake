@@ -1,77 +1,62 @@
 # pronix_add_test(<name> SOURCES <files...> LIBS <targets...>
-#                 [LABELS <labels...>] [SLOW <Suite.Test...>]
-#                 [NATIVE_ONLY <Suite.Test...>] [UNSANITIZED <Suite.Test...>])
+#                 [LABELS <labels...>])
 # Builds one GoogleTest executable, with the shared test support of
-# testing/, and registers each of its tests with CTest, with the labels
-# given. The tests named after a keyword get its label too, where they are
-# defined, and the presets choose by label:
-#   SLOW         slow: large inputs, many processes; the debug suite leaves
-#                them out and the slow preset runs them, so the suite a
-#                developer runs after each change stays quick;
-#   NATIVE_ONLY  native_only: what qemu-user cannot host, which the cross
-#                test leaves out (the comment at the test says why);
-#   UNSANITIZED  unsanitized: what the sanitizers cannot run, which the
-#                asan preset leaves out (the test says why).
+# testing/, and registers each of its tests with CTest under the labels
+# given. A test has the labels of the executable that holds it, so a test
+# that the quick suite or some build must leave out goes in an executable
+# of its kind, <folder>_<label>_test, from files *_<label>_test.cpp beside
+# the unit; the executable's registration says why. The labels, and the
+# test presets that choose by them (CMakePresets.json):
+#   slow         over a third of a second, or builds or configures another
+#                tree: the quick suite (debug) leaves it out, slow runs it;
+#   native_only  what qemu-user cannot host, which the cross test leaves
+#                out (cross-libraries);
+#   unsanitized  what the sanitizers cannot run, which asan leaves out;
+#   tree         checks the developer's tree rather than what is built,
+#                which the package build leaves out (deb).
 function(pronix_add_test name)
-  set(kinds SLOW NATIVE_ONLY UNSANITIZED)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;${kinds}" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "_(slow|native_only|unsanitized)_test\\.cpp$"
+        AND NOT CMAKE_MATCH_1 IN_LIST ARG_LABELS)
+      message(FATAL_ERROR "${name}: ${source} is a ${CMAKE_MATCH_1} test, in an executable without that label")
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} pronix_testing GTest::gtest
     GTest::gtest_main)
   # Tests reach the units' own headers as well as the public ones.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Each named test's labels, and the tests grouped by the labels they
-  # have: one discovery for each group, one for the rest.
-  set(named)
-  foreach(kind IN LISTS kinds)
-    string(TOLOWER ${kind} label)
-    foreach(test IN LISTS ARG_${kind})
-      list(APPEND "labels_of_${test}" ${label})
-      list(APPEND named ${test})
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES named)
-  set(groups)
-  foreach(test IN LISTS named)
-    list(JOIN "labels_of_${test}" "+" group)
-    list(APPEND groups ${group})
-    list(APPEND "tests_of_${group}" ${test})
-  endforeach()
-  list(REMOVE_DUPLICATES groups)
-  set(rest)
-  if(named)
-    list(JOIN named ":" filter)
-    set(rest TEST_FILTER "-${filter}")
-  endif()
-  _pronix_discover(${name} 0 "${ARG_LABELS}" ${rest})
-  set(index 0)
-  foreach(group IN LISTS groups)
-    math(EXPR index "${index} + 1")
-    string(REPLACE "+" ";" labels "${group}")
-    list(JOIN "tests_of_${group}" ":" filter)
-    _pronix_discover(${name} ${index} "${labels};${ARG_LABELS}" TEST_FILTER "${filter}")
-  endforeach()
-endfunction()
-
-# _pronix_discover(<target> <index> <labels> <options...>): the tests that
-# GoogleTest's discovery finds in <target> with <options>, labelled
-# <labels>. Discovery in CMake 3.25 passes its PROPERTIES on as a flat
-# list, which splits a list of labels, so a file that CTest includes after
-# the discovered tests sets them.
-function(_pronix_discover target index labels)
-  set(tests ${target}_${index}_TESTS)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30 TEST_LIST ${tests} ${ARGN})
-  if(NOT labels)
+  set(tests ${name}_TESTS)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_LIST ${tests})
+  set_property(GLOBAL APPEND PROPERTY PRONIX_TEST_EXECUTABLES ${name})
+  set_property(TARGET ${name} PROPERTY PRONIX_TEST_LABELS "${ARG_LABELS}")
+  if(NOT ARG_LABELS)
     return()
   endif()
-  list(FILTER labels EXCLUDE REGEX "^$")
-  list(REMOVE_DUPLICATES labels)
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${index}_labels.cmake")
+  # Discovery in CMake 3.25 passes its PROPERTIES on as a flat list, which
+  # splits a list of labels, so a file that CTest includes after the
+  # discovered tests sets them.
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${file}" "if(${tests})
-  set_tests_properties(\${${tests}} PROPERTIES LABELS \"${labels}\")
+  set_tests_properties(\${${tests}} PROPERTIES LABELS \"${ARG_LABELS}\")
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# pronix_write_test_programs(): writes each test executable of
+# pronix_add_test into test_programs.txt at the top of the build tree, one
+# a line: its path, a tab, its labels. Called once every folder has added
+# its tests (tests/registration).
+function(pronix_write_test_programs)
+  get_property(names GLOBAL PROPERTY PRONIX_TEST_EXECUTABLES)
+  set(lines "")
+  foreach(name IN LISTS names)
+    get_target_property(labels ${name} PRONIX_TEST_LABELS)
+    string(APPEND lines "$<TARGET_FILE:${name}>\t${labels}\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/test_programs.txt" CONTENT "${lines}")
 endfunction()
 
 # pronix_find_tool(<var> <program> FOR <what needs it>)

@@ -11,12 +11,14 @@
 
 #include "pronix/flag.hpp"
 #include "testing/capture.hpp"
+#include "testing/expect.hpp"
 
 namespace pronix::flag {
 namespace {
 
 using Code = Error::Code;
 using Args = std::vector<std::string_view>;
+using harness::Exactly;
 
 // The tests' own options, of the kinds a program registers: two integers
 // with defaults, a boolean of one letter, and two booleans whose names
@@ -423,19 +425,6 @@ TEST(UsageTest, SortsByByteOrder) {
 
 // ---- Exiting on errors ------------------------------------------------------
 
-// Escapes s for use as a POSIX extended regular expression matching exactly
-// s, so that the death tests compare the whole of standard error.
-std::string Exactly(std::string_view s) {
-  std::string out = "^";
-  for (char c : s) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
-      out += '\\';
-    }
-    out += c;
-  }
-  return out + "$";
-}
-
 TEST(ExitDeathTest, ErrorWritesMessageThenUsage) {
   EXPECT_EXIT(
       {
@@ -460,31 +449,6 @@ TEST(ExitDeathTest, HelpWritesUsageOnly) {
         set.Parse(Args{"--help"});
       },
       ::testing::ExitedWithCode(2), Exactly(kUsage));
-}
-
-// A second registration of a name, of either kind, or a name no command
-// line could give, is a mistake in the program: every build stops on it,
-// naming the option, instead of keeping one of the two bindings.
-TEST(RegistrationDeathTest, AbortsOnADuplicateOrImpossibleName) {
-  struct Case {
-    std::string_view first, second, message;
-  };
-  for (const Case& c : {Case{"r", "r", "flag redefined: r\n"},
-                        Case{"p", "p", "flag redefined: p\n"},
-                        Case{"r", "", "bad flag name: \n"},
-                        Case{"r", "-x", "bad flag name: -x\n"},
-                        Case{"r", "a=b", "bad flag name: a=b\n"}}) {
-    EXPECT_EXIT(
-        {
-          bool b = false;
-          std::int64_t n = 0;
-          FlagSet set("prog", ErrorHandling::kContinue);
-          set.Bool(&b, std::string(c.first), "first");
-          set.Int64(&n, std::string(c.second), "second");
-        },
-        ::testing::KilledBySignal(SIGABRT), Exactly(std::string(c.message)))
-        << c.second;
-  }
 }
 
 TEST(ExitDeathTest, SuccessDoesNotExit) {

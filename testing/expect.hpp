@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <regex>
 #include <string>
+#include <string_view>
 
 namespace harness {
 
@@ -31,6 +32,19 @@ inline auto Lines(long breaks, std::size_t tail = 0) {
     return std::count(text.begin(), text.end(), '\n') >= breaks &&
            after >= tail;
   };
+}
+
+// Escapes s for use as a POSIX extended regular expression matching exactly
+// s, so that a death test compares the whole of standard error.
+inline std::string Exactly(std::string_view s) {
+  std::string out = "^";
+  for (char c : s) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+      out += '\\';
+    }
+    out += c;
+  }
+  return out + "$";
 }
 
 // Whether this test, and the code under test built like it, runs under

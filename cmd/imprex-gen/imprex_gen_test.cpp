@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/imprex-gen/imprex_gen_testing.hpp"
 #include "pronix/changelog.hpp"
 #include "pronix/imprex.hpp"
 #include "testing/build_unit.hpp"
@@ -32,69 +33,13 @@
 
 namespace {
 
+using harness::Exists;
+using harness::ImprexGen;
 using harness::Names;
 using harness::ReadFile;
 using harness::Result;
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-class Spawner : public ::testing::Test {
- protected:
-  std::string Write(const std::string& name, const std::string& content) {
-    return tmp_.Write(name, content);
-  }
-
-  // The command that runs args[0], with a time limit of 30 s.
-  static harness::Command Command(std::vector<std::string> args) {
-    harness::Command c;
-    c.program = args.at(0);
-    c.argv = std::move(args);
-    c.limit = std::chrono::seconds(30);
-    return c;
-  }
-
-  std::unique_ptr<harness::Process> Start(std::vector<std::string> args) {
-    return std::make_unique<harness::Process>(Command(std::move(args)));
-  }
-
-  Result Run(std::vector<std::string> args) {
-    return Start(std::move(args))->Wait();
-  }
-
-  // imprex-gen with a changelog of the given text.
-  Result Generate(const std::string& changelog, const std::string& package,
-                  const std::string& revision) {
-    return Run({IMPREX_GEN_BINARY, "--package", package, "--revision", revision,
-                "--changelog", Write("CHANGELOG.md", changelog), "--output",
-                Output()});
-  }
-
-  std::string Output() const { return dir_ + "/build_imprex.cpp"; }
-
-  // imprex-gen's arguments with file for option, --changelog or
-  // --revision-file, and a good value for the other input.
-  std::vector<std::string> Reading(const std::string& option,
-                                   const std::string& file) {
-    std::vector<std::string> args = {
-        IMPREX_GEN_BINARY, "--package", "main", "--output",
-        Output(),          option,      file};
-    if (option == "--changelog") {
-      args.insert(args.end(), {"--revision", "0abc123"});
-    } else {
-      args.insert(args.end(),
-                  {"--changelog", Write("CHANGELOG.md", "## [1.0]\n")});
-    }
-    return args;
-  }
-
-  harness::TempDir tmp_;
-  const std::string dir_ = tmp_.path();
-};
-
-using ImprexGen = Spawner;
+using harness::Spawner;
+using harness::Unit;
 
 const std::string kUnit =
     harness::ExpectedBuildUnit("main", "0abc123", "2.0.1");
@@ -252,11 +197,6 @@ TEST_F(ImprexGen, ManualPageDescribesEveryOption) {
   }
 }
 
-// The generated unit for a revision and version, as WritesTheUnit shows it.
-std::string Unit(const std::string& revision, const std::string& version) {
-  return harness::ExpectedBuildUnit("main", revision, version);
-}
-
 // Each run starts in a folder of its own, where a unit without a name of
 // its own would go, and leaves it empty.
 TEST_F(ImprexGen, RefusesBadArguments) {
@@ -390,39 +330,6 @@ TEST_F(ImprexGen, FailedWritesLeaveNoFileBehind) {
   }
 }
 
-// A changelog or revision file larger than memory, as a sparse file can
-// claim to be, is refused in one line, not ended by an uncaught bad_alloc.
-// The address-space limit makes the allocation fail whatever the machine
-// holds or promises.
-TEST_F(ImprexGen, RefusesInputsLargerThanMemory) {
-  if (!harness::kHugeAllocationsThrow) {
-    GTEST_SKIP() << "the allocator ends the process on a huge request";
-  }
-  const std::string big = dir_ + "/big";
-  const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  // A tebibyte, or on a 32-bit machine less than the most a string holds,
-  // so that it is memory that runs out, not the string's count; built in
-  // 64 bits and made an off_t only once it fits.
-  const std::uint64_t size = std::min<std::uint64_t>(
-      std::uint64_t{1} << 40, std::string().max_size() - 1);
-  ASSERT_LE(size,
-            static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()));
-  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << std::strerror(errno);
-  close(fd);
-  for (const std::string option : {"--changelog", "--revision-file"}) {
-    harness::Command c = Command(Reading(option, big));
-    // Room for the run, not for the input, whatever the width of rlim_t.
-    constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
-    c.limits = {{RLIMIT_AS, {kAddressSpace, kAddressSpace}}};
-    const Result r = harness::Run(c);
-    EXPECT_EQ(r.signal, 0) << option;
-    EXPECT_EQ(r.status, 1) << option;
-    EXPECT_EQ(r.err, "imprex-gen: cannot allocate memory\n") << option;
-    EXPECT_FALSE(Exists(Output())) << option;
-  }
-}
-
 // A FIFO would be waited on for ever and /dev/zero read until memory runs
 // out: what is not a regular file is refused at once.
 TEST_F(ImprexGen, RefusesWhatIsNotAFile) {
@@ -511,53 +418,6 @@ TEST_F(ImprexGen, RefusesValuesThatChangeUnderTheCompiler) {
     EXPECT_EQ(r.err, "imprex-gen: revision " + c.quoted + " holds " + c.reason +
                          tail + "\n");
     EXPECT_FALSE(Exists(Output())) << c.quoted;
-  }
-}
-
-// The neighbours of the values refused above stand unchanged, and the
-// units that hold them compile without a warning under both compilers.
-// One source includes them all, each in a namespace of its own, for the
-// compilers' start-up is the cost.
-TEST_F(ImprexGen, KeepsTheNeighboursOfThoseValuesAndTheirUnitsCompile) {
-  const std::string units = dir_ + "/units";
-  ASSERT_EQ(mkdir(units.c_str(), 0700), 0);
-  std::string all = "#include <pronix/imprex.hpp>\n";
-  int count = 0;
-  for (const std::string value :
-       {"1.0?\?",      "?\?a",   "?=?/",    "?\?",        "\u202f",
-        "\u2065x",     "\u206a", "1\u00e9", "~",          "\u00a0",
-        "\u00ff",      "\u2027", "\u2030",  "\u200d",     "\u2010",
-        "\u061b",      "\u061d", "\u0610",  "\U0001f600", "\U0010fffd",
-        "\xef\xbf\xbd"}) {
-    const Result r = Generate("## [" + value + "]\n", "main", "0abc123");
-    EXPECT_EQ(r.status, 0) << value << r.err;
-    EXPECT_EQ(ReadFile(Output()), Unit("0abc123", value)) << value;
-    const std::string n = std::to_string(count++);
-    ASSERT_EQ(std::rename(Output().c_str(), (units + "/" + n).c_str()), 0);
-    all += "namespace unit" + n + " {\n#include \"" + n + "\"\n}\n";
-  }
-  const std::string source = tmp_.Write("units/all.cpp", all);
-  // The installed headers, and the one that the build writes beside them.
-  const std::string include =
-      std::string("-I") + PRONIX_SOURCE_DIR + "/include";
-  const std::string generated =
-      std::string("-I") + PRONIX_BINARY_DIR + "/include";
-  // The two compilers run side by side.
-  const std::string compilers[] = {"g++", "clang++"};
-  std::vector<std::unique_ptr<harness::Process>> runs;
-  for (const std::string& compiler : compilers) {
-    harness::Command c = harness::Args(
-        compiler,
-        {"-std=c++20", "-fsyntax-only", "-Werror", include, generated, source});
-    if (compiler == "g++")
-      c.argv.insert(c.argv.end(), {"-Wall", "-Wbidi-chars=any"});
-    c.limit = std::chrono::seconds(60);
-    runs.push_back(std::make_unique<harness::Process>(c));
-  }
-  for (std::size_t i = 0; i < std::size(compilers); ++i) {
-    const Result r = runs[i]->Wait();
-    EXPECT_EQ(r.status, 0) << compilers[i];
-    EXPECT_EQ(r.err, "") << compilers[i];
   }
 }
 

@@ -1,5 +1,7 @@
 // Runs the built command as a user would and checks the bytes it writes,
 // its exit status or the signal that ended it.
+#include "testing/pronix_command.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,26 +28,18 @@ namespace {
 using harness::Command;
 using harness::Lines;
 using harness::Process;
+using harness::Pronix;
 using harness::Result;
+using harness::RunPronix;
 using harness::Sink;
 
-const std::string kBinary = PRONIX_BINARY;
-
-std::string Usage(const std::string& path = kBinary) {
+std::string Usage(const std::string& path = harness::kPronix) {
   return harness::CommandUsage(path);
-}
-
-Command Pronix(std::vector<std::string> args = {}) {
-  return harness::Args(kBinary, std::move(args));
-}
-
-Result RunCommand(std::vector<std::string> args) {
-  return harness::Run(Pronix(std::move(args)));
 }
 
 TEST(Command, WritesOneWordToStandardError) {
   for (int i = 0; i < 20; ++i) {
-    const Result r = RunCommand(std::vector<std::string>{});
+    const Result r = RunPronix(std::vector<std::string>{});
     EXPECT_TRUE(harness::IsDefaultWord(r.err)) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
@@ -82,7 +76,7 @@ TEST(Command, ShapesFollowTheOptions) {
       {{"", "-v"}, "[a-z]{3}[0-9]{2}"},
   };
   for (const Case& c : cases) {
-    const Result r = RunCommand(c.args);
+    const Result r = RunPronix(c.args);
     EXPECT_TRUE(std::regex_match(r.err, std::regex(c.pattern)))
         << testing::PrintToString(c.args) << " wrote " << r.err;
     EXPECT_EQ(r.out, "") << testing::PrintToString(c.args);
@@ -91,7 +85,7 @@ TEST(Command, ShapesFollowTheOptions) {
 }
 
 TEST(Command, LongWordsAreWrittenWhole) {
-  const Result r = RunCommand({"-d", "1000000"});
+  const Result r = RunPronix({"-d", "1000000"});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.err.size(), 1000003u);
   EXPECT_EQ(r.err.find_first_not_of("0123456789", 3), std::string::npos);
@@ -182,7 +176,7 @@ TEST(Command, CommandLineErrorsShowMessageAndUsage) {
        "invalid value \"\\xff\\xfe\" for flag -p: parse error"},
   };
   for (const Case& c : cases) {
-    const Result r = RunCommand(c.args);
+    const Result r = RunPronix(c.args);
     EXPECT_EQ(r.err, c.message + "\n" + Usage())
         << testing::PrintToString(c.args);
     EXPECT_EQ(r.out, "") << testing::PrintToString(c.args);
@@ -192,7 +186,7 @@ TEST(Command, CommandLineErrorsShowMessageAndUsage) {
 
 TEST(Command, HelpWritesUsageOnly) {
   for (const char* arg : {"-h", "-help", "--help", "--h", "-help=1"}) {
-    const Result r = RunCommand({arg});
+    const Result r = RunPronix({arg});
     EXPECT_EQ(r.err, Usage()) << arg;
     EXPECT_EQ(r.out, "") << arg;
     EXPECT_EQ(r.status, 2) << arg;
@@ -225,43 +219,8 @@ TEST(Command, RunsStartedTogetherMakeDifferentWords) {
   constexpr std::size_t kRuns = 20;
   std::set<std::string> words;
   for (std::size_t i = 0; i < kRuns; ++i) {
-    const Result r = RunCommand({"-p", "6", "-d", "12"});
+    const Result r = RunPronix({"-p", "6", "-d", "12"});
     ASSERT_EQ(r.status, 0);
-    words.insert(r.err);
-  }
-  EXPECT_EQ(words.size(), kRuns);
-}
-
-// Runs released at the same moment start a few milliseconds apart at
-// most, so among 200 of them many read the clock within the same
-// millisecond: only a seed taken to the nanosecond keeps their words
-// apart (a seed in milliseconds repeated words in every trial run). Each
-// run waits, forked but not yet started, until the test closes the pipe
-// that all of them read.
-TEST(Command, RunsReleasedTogetherMakeDifferentWords) {
-  constexpr std::size_t kRuns = 200;
-  int barrier[2];
-  ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
-  const char* const argv[] = {kBinary.c_str(), "-p", "6", "-d", "12", nullptr};
-  std::vector<std::unique_ptr<Process>> runs;
-  for (std::size_t i = 0; i < kRuns; ++i) {
-    runs.push_back(std::make_unique<Process>(
-        [&] {
-          close(barrier[1]);
-          char byte;
-          while (read(barrier[0], &byte, 1) < 0 && errno == EINTR) {
-          }
-          execv(argv[0], const_cast<char* const*>(argv));
-          return 127;
-        },
-        std::chrono::seconds(30)));
-  }
-  close(barrier[0]);
-  close(barrier[1]);
-  std::set<std::string> words;
-  for (const auto& run : runs) {
-    const Result r = run->Wait();
-    ASSERT_EQ(r.status, 0) << r.err;
     words.insert(r.err);
   }
   EXPECT_EQ(words.size(), kRuns);
@@ -282,7 +241,7 @@ TEST(Command, VersionOptionsPrintToStandardOutput) {
       {{"-p", "9", "-vv"}, true},
   };
   for (const Case& c : cases) {
-    const Result r = RunCommand(c.args);
+    const Result r = RunPronix(c.args);
     if (c.detailed) {
       EXPECT_TRUE(std::regex_match(r.out, details)) << r.out;
     } else {
@@ -375,27 +334,6 @@ TEST(Faults, LostWordsAreNotErrors) {
     const Result r = harness::Run(c);
     EXPECT_EQ(r.status, 0) << static_cast<int>(sink);
     EXPECT_EQ(r.signal, 0) << static_cast<int>(sink);
-  }
-}
-
-TEST(Faults, RepeatGoesOnWhenItsWordsAreLost) {
-  const Sink sinks[] = {Sink::kBrokenPipe, Sink::kClosed, Sink::kFull};
-  std::vector<std::unique_ptr<Process>> runs;
-  for (Sink sink : sinks) {
-    Command c = Pronix({"-r"});
-    c.err = sink;
-    runs.push_back(std::make_unique<Process>(c));
-  }
-  // A process that died of the first write would be gone long before
-  // this; one that is slow to start passes anyway, never fails falsely.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  for (std::size_t i = 0; i < std::size(sinks); ++i) {
-    const int sink = static_cast<int>(sinks[i]);
-    EXPECT_TRUE(runs[i]->Running()) << sink;
-    runs[i]->Kill(SIGTERM);
-    const Result r = runs[i]->Wait();
-    EXPECT_EQ(r.signal, SIGTERM) << sink;
-    EXPECT_EQ(r.out, "") << sink;
   }
 }
 
@@ -499,7 +437,7 @@ TEST(Faults, ArgumentBytesThatAreNotText) {
       {{"-d", "1\xff"}, "invalid value \"1\\xff\" for flag -d: parse error"},
   };
   for (const Case& c : cases) {
-    const Result r = RunCommand(c.args);
+    const Result r = RunPronix(c.args);
     EXPECT_EQ(r.err, c.message + "\n" + Usage())
         << testing::PrintToString(c.args);
     EXPECT_EQ(r.status, 2) << testing::PrintToString(c.args);
@@ -513,7 +451,7 @@ TEST(Faults, ArgumentBytesThatAreNotText) {
   EXPECT_EQ(help.status, 2);
 
   // Such an argument that is no option ends the options like any other.
-  const Result word = RunCommand({"\xff\xfe", "-v"});
+  const Result word = RunPronix({"\xff\xfe", "-v"});
   EXPECT_TRUE(harness::IsDefaultWord(word.err)) << word.err;
   EXPECT_EQ(word.out, "");
   EXPECT_EQ(word.status, 0);

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "testing/process.hpp"
+#include "testing/pronix_command.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {
 
-const std::string kBinary = PRONIX_BINARY;
 const std::string kSource = PRONIX_SOURCE_DIR;
 const std::string kManual = kSource + "/doc/pronix.1";
 
@@ -70,7 +70,7 @@ std::string Lower(std::string s) {
 // after a tab on the same line or on the next, maybe with a default
 // suffix, which is not part of the description.
 Options Registered() {
-  const Output help = Program(kBinary, {"-h"});
+  const Output help = Program(harness::kPronix, {"-h"});
   EXPECT_EQ(help.status, 2) << help.output;
   const std::vector<std::string> lines = Lines(help.output);
   const std::regex head(R"(  -([^ \t]+)( int)?(\t(.*))?)");
@@ -98,7 +98,7 @@ class Documents : public testing::Test {
     options_ = Registered();
     // Without this an unreadable usage text would pass every comparison.
     ASSERT_TRUE(options_.count("p"))
-        << "no -p in the usage text of " << kBinary;
+        << "no -p in the usage text of " << harness::kPronix;
   }
   Options options_;
 };

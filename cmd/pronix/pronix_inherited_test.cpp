@@ -14,37 +14,19 @@
 
 #include "testing/expect.hpp"
 #include "testing/process.hpp"
-#include "testing/temp_dir.hpp"
+#include "testing/pronix_command.hpp"
 
 namespace {
 
 using harness::Command;
+using harness::FileSizeLimit;
+using harness::LimitFileSize;
 using harness::Lines;
 using harness::Process;
+using harness::Pronix;
 using harness::Result;
+using harness::SignalName;
 using harness::Sink;
-
-const std::string kBinary = PRONIX_BINARY;
-
-// The command with args, and no core file: a death by SIGXFSZ would dump
-// one into the test's folder.
-Command Pronix(std::vector<std::string> args = {}) {
-  Command c = harness::Args(kBinary, std::move(args));
-  c.limits.push_back({RLIMIT_CORE, {0, 0}});
-  return c;
-}
-
-// Limits the size of the files the command writes to bytes.
-void LimitFileSize(Command& c, rlim_t bytes) {
-  c.limits.push_back({RLIMIT_FSIZE, {bytes, RLIM_INFINITY}});
-}
-
-// The signal's short name, so that a failure reads TERM and not 15; 0 for
-// none.
-std::string Name(int sig) {
-  const char* name = sig == 0 ? nullptr : sigabbrev_np(sig);
-  return name != nullptr ? name : std::to_string(sig);
-}
 
 // Each case: what the parent blocked and ignored, the signal sent once the
 // first word is out, and whether the loop goes on after it. The cases run
@@ -71,19 +53,20 @@ TEST(Inherited, BlockedSignalsStillEndTheLoop) {
     runs.push_back(std::make_unique<Process>(c));
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(0, 5))) << Name(cases[i].sent);
+    EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(0, 5)))
+        << SignalName(cases[i].sent);
     runs[i]->Kill(cases[i].sent);
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& k = cases[i];
     if (k.survives) {
       // It goes on writing words after the signal.
-      EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(2, 5))) << Name(k.sent);
+      EXPECT_TRUE(runs[i]->ReadErrUntil(Lines(2, 5))) << SignalName(k.sent);
       runs[i]->Kill(SIGKILL);
     }
     const Result e = runs[i]->Wait();
-    EXPECT_EQ(Name(e.signal), Name(k.survives ? SIGKILL : k.sent))
-        << "sent " << Name(k.sent);
+    EXPECT_EQ(SignalName(e.signal), SignalName(k.survives ? SIGKILL : k.sent))
+        << "sent " << SignalName(k.sent);
   }
 }
 
@@ -106,33 +89,15 @@ TEST(Inherited, PendingSignalsEndTheProcessAtStart) {
     c.pending = {k.pending};
     const Result e = harness::Run(c);
     if (k.survives) {
-      EXPECT_EQ(e.status, 0) << Name(k.pending);
+      EXPECT_EQ(e.status, 0) << SignalName(k.pending);
       EXPECT_TRUE(harness::IsDefaultWord(e.err)) << e.err;
     } else {
-      EXPECT_EQ(Name(e.signal), Name(k.pending));
-      EXPECT_EQ(e.err, "") << Name(k.pending);
+      EXPECT_EQ(SignalName(e.signal), SignalName(k.pending));
+      EXPECT_EQ(e.err, "") << SignalName(k.pending);
     }
-    EXPECT_EQ(e.out, "") << Name(k.pending);
+    EXPECT_EQ(e.out, "") << SignalName(k.pending);
   }
 }
-
-class FileSizeLimit : public ::testing::Test {
- protected:
-  // The command with args, its standard error (or output) going to a file.
-  Command ToFile(std::vector<std::string> args, bool to_out = false) {
-    Command c = Pronix(std::move(args));
-    (to_out ? c.out : c.err) = Sink::kFile;
-    (to_out ? c.out_file : c.err_file) = dir_.Path("file");
-    return c;
-  }
-
-  static off_t Size(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-  }
-
-  harness::TempDir dir_;
-};
 
 // Words that do not fit under the limit are lost as on a closed stream;
 // the status stays 0.
@@ -143,31 +108,11 @@ TEST_F(FileSizeLimit, LosesWordsWithoutEndingTheProcess) {
     LimitFileSize(c, 0);
     const Result e = harness::Run(c);
     EXPECT_EQ(e.status, 0) << testing::PrintToString(args);
-    EXPECT_EQ(Name(e.signal), Name(0)) << testing::PrintToString(args);
+    EXPECT_EQ(SignalName(e.signal), SignalName(0))
+        << testing::PrintToString(args);
     EXPECT_EQ(Size(c.err_file), 0);
     EXPECT_EQ(e.out, "");
   }
-}
-
-// The first word fits; the line breaks and words after it do not, and the
-// loop goes on until a signal ends it.
-TEST_F(FileSizeLimit, RepeatGoesOnPastTheLimit) {
-  Command c = ToFile({"-r"});
-  LimitFileSize(c, 5);
-  Process p(c);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Size(c.err_file) < 5 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(Size(c.err_file), 5);
-  // Four periods of 300 ms: a process that died at the next write is gone
-  // by then; one slowed down by a busy machine passes, never fails falsely.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  p.Kill(SIGTERM);
-  const Result e = p.Wait();
-  EXPECT_EQ(Name(e.signal), Name(SIGTERM));
-  EXPECT_EQ(Size(c.err_file), 5);
 }
 
 // Past the limit the version texts and the command-line messages are lost
@@ -188,7 +133,8 @@ TEST_F(FileSizeLimit, KeepsTheStatusOfVersionsAndMessages) {
     Command c = ToFile(k.args, k.to_out);
     LimitFileSize(c, 0);
     const Result e = harness::Run(c);
-    EXPECT_EQ(Name(e.signal), Name(0)) << testing::PrintToString(k.args);
+    EXPECT_EQ(SignalName(e.signal), SignalName(0))
+        << testing::PrintToString(k.args);
     EXPECT_EQ(e.status, k.status) << testing::PrintToString(k.args);
     EXPECT_EQ(Size(k.to_out ? c.out_file : c.err_file), 0);
     EXPECT_EQ(e.out + e.err, "") << testing::PrintToString(k.args);
@@ -228,7 +174,7 @@ TEST(Inherited, BrokenPipeSignalAsTheParentLeftIt) {
     const std::string what = testing::PrintToString(k.args) +
                              (k.ignored.empty() ? "" : " ignored") +
                              (k.pending.empty() ? "" : " pending");
-    EXPECT_EQ(Name(e.signal), Name(k.signal)) << what;
+    EXPECT_EQ(SignalName(e.signal), SignalName(k.signal)) << what;
     EXPECT_EQ(e.status, k.status) << what;
     EXPECT_EQ(e.out, "") << what;
     if (k.err == Sink::kCapture && k.args.empty()) {

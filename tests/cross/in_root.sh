@@ -81,13 +81,11 @@ fi
 echo "cross: $(wc -l </build/seeded_words.txt) lines of seeded words, as on the build machine"
 
 # The libraries' tests, through CMAKE_CROSSCOMPILING_EMULATOR: those that
-# the quick suite runs, but for those labelled native_only where they are
-# defined (what qemu-user cannot host).
-quick=$(/src/testing/quick_suite_excludes.sh /src)
+# the quick suite runs, but for those labelled native_only (what qemu-user
+# cannot host), as the test preset cross-libraries chooses them.
 for dir in base flag pronix imprex changelog; do
   step "the $dir tests${qemu:+ under $qemu}" /build/test-$dir.log \
-    ctest --test-dir "$build/$dir" -LE "$quick|native_only" \
-    --timeout 300 -j 2 --output-on-failure
+    env -C /src PRONIX_BUILD_DIR="$build/$dir" ctest --preset cross-libraries
   tail -n 1 /build/test-$dir.log | sed 's/^/  /'
 done
 

@@ -101,9 +101,13 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
 [ -n "$(field pronix Static-Built-Using)" ] || fail "the static command's package has no Static-Built-Using"
 [ -n "$(field imprex-gen Static-Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Static-Built-Using"
-# The package build ran the quick suite.
-grep -qE '^100% tests passed, 0 tests failed out of [0-9]{3,}$' "$a.log" ||
-  fail "the package build ran no quick suite: $(grep -E 'tests (passed|failed)' "$a.log")"
+# The package build ran its whole suite: every test that the test preset
+# deb chooses in its tree (registration.* holds what CTest lists there to
+# what the test programs hold).
+suite=$(cd "$a" && PRONIX_BUILD_DIR=$a/build/deb ctest --preset deb -N | sed -n 's/^Total Tests: //p')
+[ "${suite:-0}" -gt 0 ] || fail "the test preset deb chooses no tests in $a/build/deb"
+grep -qxF "100% tests passed, 0 tests failed out of $suite" "$a.log" ||
+  fail "the package build did not pass all $suite tests of its suite: $(grep -E 'tests (passed|failed)' "$a.log")"
 # dh_python3's dependency on the Python it was built for, and the shared
 # libraries of the extension.
 py_depends=$(field python3-pronix Depends)

@@ -1,5 +1,4 @@
-// A template past two billion lines: slow in a debug build, so it has a
-// label of its own and runs outside the quick suite.
+// A template past two billion lines: slow in a debug build.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
