@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
+#include "base/random_bytes.hpp"
 #include "base/read_file.hpp"
 #include "base/write.hpp"
 
@@ -27,7 +28,11 @@ int randomSuffix(std::string* suffix) {
   static constexpr char kChars[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) return errno;
+  try {
+    RandomBytes(bytes, sizeof bytes);
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
   suffix->clear();
   for (const unsigned char b : bytes) suffix->push_back(kChars[b % 62]);
   return 0;

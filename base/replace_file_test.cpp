@@ -357,6 +357,50 @@ TEST_F(ReplaceFileTest, ReportsAFailingClose) {
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
 }
 
+// The temporary name's letters come from the kernel's random bytes as the
+// word library's system source takes them: where a seccomp filter refuses
+// getrandom, or the kernel has none, from /dev/urandom, and the file is
+// replaced all the same. Where no random bytes can be had at all, the
+// failure is the one that stopped them, not an errno left over from
+// another call.
+TEST_F(ReplaceFileTest, NamesItsTemporaryFileWhereGetrandomIsRefused) {
+  ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+  struct Case {
+    int refused;
+    const char* error;
+  };
+  const Case cases[] = {
+      {ENOSYS, ""},
+      {EPERM, ""},
+      {EIO, "input/output error"},
+      {EAGAIN, "resource temporarily unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.refused));
+    harness::Process child(
+        [&] {
+          if (!harness::FailCall(SYS_getrandom, c.refused)) return 2;
+          const Error err = ReplaceFile(file_, "a new unit\n");
+          const std::string said = err.message() + "\n";
+          if (!err.ok()) static_cast<void>(write(2, said.data(), said.size()));
+          return err.ok() ? 0 : 1;
+        },
+        std::chrono::seconds(30));
+    const harness::Result r = child.Wait();
+    if (r.status == 2) GTEST_SKIP() << "no seccomp filter here";
+    if (*c.error == '\0') {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(file_), "a new unit\n");
+      ASSERT_EQ(ReplaceFile(file_, "old\n"), Error());
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "create " + file_ + ".XXXXXX: " + c.error + "\n");
+      EXPECT_EQ(ReadFile(file_), "old\n");
+    }
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"unit"});
+  }
+}
+
 // The temporary file is created exclusively: a link planted at the name
 // it would take, which a predictable name lets one plant, is never
 // written through, even where the link leads nowhere yet. The name is

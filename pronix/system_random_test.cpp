@@ -1,6 +1,3 @@
-#include "pronix/system_random.hpp"
-
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -24,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/random_bytes.hpp"
 #include "pronix/pronix.hpp"
 #include "pronix/wiped_page_testing.hpp"
 #include "testing/process.hpp"
@@ -113,16 +111,6 @@ bool AllDistinct(std::vector<std::uint64_t> values) {
   return std::adjacent_find(values.begin(), values.end()) == values.end();
 }
 
-// The file status flags of this process's descriptor fd, as the kernel
-// shows them in /proc/self/fdinfo; -1 when it cannot be read.
-int Flags(int fd) {
-  const std::string info =
-      harness::ReadFile("/proc/self/fdinfo/" + std::to_string(fd));
-  const std::size_t at = info.find("flags:");
-  if (at == std::string::npos) return -1;
-  return std::stoi(info.substr(at + 6), nullptr, 8);
-}
-
 // Runs body on a thread of its own, which starts with no buffer; an
 // exception that it lets out fails the test.
 template <typename F>
@@ -146,7 +134,7 @@ class SystemRandomTest : public ::testing::Test {
     getrandom_gives_nothing = false;
     nothing_given = 0;
     madvise_does = Madvise::kKernel;
-    internal::SetRandomDeviceForTesting("/dev/urandom");
+    base::SetRandomDeviceForTesting(nullptr);
   }
 };
 
@@ -231,77 +219,14 @@ TEST_F(SystemRandomTest, ShortAndInterruptedReadsFillTheBuffer) {
   });
 }
 
-// The descriptor of this process that reads path, or -1 when none does
-// within 20 seconds.
-int ReaderOf(const std::string& path) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : harness::Names("/proc/self/fd")) {
-      char target[4096];
-      const std::string link = "/proc/self/fd/" + name;
-      const ssize_t n = readlink(link.c_str(), target, sizeof target);
-      if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path &&
-          (Flags(std::stoi(name)) & O_ACCMODE) == O_RDONLY) {
-        return std::stoi(name);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return -1;
-}
-
 // Where the kernel has no getrandom or refuses it, the values come from
-// the device, which is opened close-on-exec: here a FIFO, whose bytes the
-// test writes once its reader is there. Every value of the refill is the
-// same, so that one value handed out shows the device's bytes whether
-// the thread has a buffer or reads each value on its own.
+// the device, refill after refill, and each refill closes what it opened:
+// a million values (some two thousand refills, twice the common limit of
+// open descriptors; two thousand values where each is read on its own)
+// leave the process with the descriptors it had.
 TEST_F(SystemRandomTest, WithoutGetrandomReadsTheDevice) {
   for (const int e : {ENOSYS, EPERM}) {
     SCOPED_TRACE(std::strerror(e));
-    const harness::TempDir dir;
-    const std::string fifo = dir.Fifo("urandom");
-    internal::SetRandomDeviceForTesting(fifo.c_str());
-    fail_getrandom_with = e;
-    std::uint64_t value = 0;
-    std::atomic<bool> done{false};
-    std::thread reader([&value, &done] {
-      try {
-        value = SystemRandom{}();
-      } catch (const std::exception& error) {
-        ADD_FAILURE() << "exception: " << error.what();
-      }
-      done = true;
-    });
-    // The FIFO opens for writing once the reader is opening it.
-    int writer = -1;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (writer < 0 && !done && std::chrono::steady_clock::now() < deadline) {
-      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (writer >= 0) {
-      const int fd = ReaderOf(fifo);
-      EXPECT_GE(fd, 0) << "nothing reads the device";
-      if (fd >= 0) {
-        EXPECT_NE(Flags(fd) & O_CLOEXEC, 0) << Flags(fd);
-      }
-      const std::uint64_t same = 0x0123456789abcdef;
-      const std::vector<std::uint64_t> bytes(511, same);
-      const std::size_t size = bytes.size() * sizeof same;
-      EXPECT_EQ(write(writer, bytes.data(), size), static_cast<ssize_t>(size));
-      close(writer);
-      reader.join();
-      EXPECT_EQ(value, same);
-    } else {
-      ADD_FAILURE() << "nobody opened the device";
-      reader.join();
-    }
-    internal::SetRandomDeviceForTesting("/dev/urandom");
-  }
-  // The device itself, refill after refill.
-  for (const int e : {ENOSYS, EPERM}) {
     OnNewThread([e] {
       fail_getrandom_with = e;
       const long before = getrandom_calls;
@@ -309,34 +234,51 @@ TEST_F(SystemRandomTest, WithoutGetrandomReadsTheDevice) {
       EXPECT_GT(getrandom_calls, before);
       EXPECT_TRUE(AllDistinct(values));
       EXPECT_EQ(std::count(values.begin(), values.end(), 0), 0);
+
+      const std::vector<std::string> open = harness::Names("/proc/self/fd");
+      const std::size_t count = internal::SystemWipesOnFork() ? 1000000 : 2000;
+      SystemRandom random;
+      std::uint64_t all = 0;
+      for (std::size_t i = 0; i < count; ++i) all |= random();
+      EXPECT_EQ(all, ~std::uint64_t{0});
+      EXPECT_EQ(harness::Names("/proc/self/fd"), open);
     });
   }
 }
 
 // A kernel that gives no random bytes: std::system_error with the errno
 // of the call that failed, EIO for one that gives 0 bytes, which would be
-// asked again for ever. Nothing of a failed refill is handed out, and the
-// next one works.
+// asked again for ever, and the name of what failed. Where getrandom is
+// missing or refused, only the kernel's random device is read: a regular
+// file (a captured image, the same bytes every run), /dev/zero (the same
+// bytes for ever), /dev/null or a folder at its path fail with ENODEV.
+// Nothing of a failed refill is handed out, and the next one works.
 TEST_F(SystemRandomTest, WithoutRandomBytesThrowsTheError) {
+  const harness::TempDir dir;
+  const std::string captured = dir.Write("urandom", std::string(65536, 'k'));
   struct Case {
     int getrandom_fails;  // 0: getrandom returns 0
     const char* device;
     int error;
+    const char* named;
   };
   const Case cases[] = {
-      {0, "/nonexistent/urandom", EIO},
-      {EINVAL, "/nonexistent/urandom", EINVAL},
-      {EFAULT, "/nonexistent/urandom", EFAULT},
-      {ENOSYS, "/nonexistent/urandom", ENOENT},
-      {EPERM, "/nonexistent/urandom", ENOENT},
-      {ENOSYS, "/dev/null", EIO},  // a device that gives nothing
-      {EPERM, "/", EISDIR},
+      {0, "/nonexistent/urandom", EIO, "getrandom"},
+      {EINVAL, "/nonexistent/urandom", EINVAL, "getrandom"},
+      {EFAULT, "/nonexistent/urandom", EFAULT, "getrandom"},
+      {ENOSYS, "/nonexistent/urandom", ENOENT, "/nonexistent/urandom"},
+      {EPERM, "/nonexistent/urandom", ENOENT, "/nonexistent/urandom"},
+      {ENOSYS, "/dev/null", ENODEV, "/dev/null"},
+      {EPERM, "/dev/zero", ENODEV, "/dev/zero"},
+      {ENOSYS, captured.c_str(), ENODEV, captured.c_str()},
+      {EPERM, captured.c_str(), ENODEV, captured.c_str()},
+      {EPERM, "/", ENODEV, "/"},
   };
   for (const Case& c : cases) {
     OnNewThread([&c] {
       SCOPED_TRACE(::testing::Message() << "getrandom " << c.getrandom_fails
                                         << ", device " << c.device);
-      internal::SetRandomDeviceForTesting(c.device);
+      base::SetRandomDeviceForTesting(c.device);
       fail_getrandom_with = c.getrandom_fails;
       getrandom_gives_nothing = c.getrandom_fails == 0;
       nothing_given = 0;
@@ -346,10 +288,16 @@ TEST_F(SystemRandomTest, WithoutRandomBytesThrowsTheError) {
       } catch (const std::system_error& e) {
         EXPECT_EQ(e.code().value(), c.error) << e.what();
         EXPECT_EQ(e.code().category(), std::generic_category());
+        const std::string what = e.what();
+        const std::string named = c.named;
+        EXPECT_TRUE(
+            what.rfind(named + ": ", 0) == 0 ||
+            what.rfind(named + " is not the kernel's random device: ", 0) == 0)
+            << what;
       }
       fail_getrandom_with = 0;
       getrandom_gives_nothing = false;
-      internal::SetRandomDeviceForTesting("/dev/urandom");
+      base::SetRandomDeviceForTesting(nullptr);
       EXPECT_TRUE(AllDistinct(Values(600)));
     });
   }

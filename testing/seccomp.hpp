@@ -11,4 +11,15 @@ namespace harness {
 // filter (qemu-user does).
 bool FailCallOnDescriptor(long nr, int fd, int err);
 
+// As FailCallOnDescriptor, for every call of nr whatever its arguments:
+// FailCall(SYS_getrandom, EPERM) refuses getrandom as a container's
+// profile may.
+bool FailCall(long nr, int err);
+
+// As FailCall, for the calls of nr whose argument number arg (from 0)
+// lacks one of the bits of flags, which fit in 32:
+// FailCallLacking(SYS_openat, 2, O_CLOEXEC, EACCES) fails every open that
+// is not close-on-exec.
+bool FailCallLacking(long nr, int arg, unsigned flags, int err);
+
 }  // namespace harness

@@ -29,6 +29,7 @@
 #include "testing/build_unit.hpp"
 #include "testing/expect.hpp"
 #include "testing/process.hpp"
+#include "testing/seccomp.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace {
@@ -719,6 +720,42 @@ TEST_F(ImprexGen, SaysWhyTheUnitCannotBeCreated) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("imprex-gen: create \"/proc/u.cpp.", 0), 0u) << r.err;
   EXPECT_TRUE(r.err.ends_with("\": no such file or directory\n")) << r.err;
+}
+
+// Where a seccomp filter refuses getrandom (a container's profile), or the
+// kernel has none, the temporary name's letters come from /dev/urandom and
+// the unit is written, as the word library falls back in the same setting.
+TEST_F(ImprexGen, WritesTheUnitWhereGetrandomIsRefused) {
+  const std::string changelog = Write("CHANGELOG.md", "## [2.0.1]\n");
+  const std::string output = Output();
+  for (const int refused : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(std::strerror(refused));
+    std::filesystem::remove(output);
+    harness::Process child(
+        [&] {
+          if (!harness::FailCall(SYS_getrandom, refused)) return 2;
+          const char* const argv[] = {IMPREX_GEN_BINARY,
+                                      "--package",
+                                      "main",
+                                      "--revision",
+                                      "0abc123",
+                                      "--changelog",
+                                      changelog.c_str(),
+                                      "--output",
+                                      output.c_str(),
+                                      nullptr};
+          execv(argv[0], const_cast<char* const*>(argv));
+          return 127;
+        },
+        std::chrono::seconds(30));
+    const Result r = child.Wait();
+    if (r.status == 2) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(output), kUnit);
+    EXPECT_EQ(Names(dir_),
+              (std::vector<std::string>{"CHANGELOG.md", "build_imprex.cpp"}));
+  }
 }
 
 // The revision the build stamps: that of the checkout holding the sources,

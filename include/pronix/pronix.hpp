@@ -94,11 +94,14 @@ PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 // (ENOSYS, before Linux 3.17) or a seccomp filter refuses it (EPERM), the
 // bytes come from /dev/urandom, opened close-on-exec for each refill, as
 // Python's os.urandom takes them; that device does not wait for the pool.
+// Only the kernel's random device is read there (a character device 1:9
+// or 1:8), never a file or another device left at that path.
 // Throws std::system_error, in std::generic_category, with the errno of
-// the call that failed when the kernel gives no random bytes: getrandom
-// failing other than by EINTR, ENOSYS or EPERM, or /dev/urandom failing
-// to open or read (ENOENT without /dev, say); EIO when either gives 0
-// bytes, which asked again would never end.
+// the call that failed and the name of what failed when the kernel gives
+// no random bytes: getrandom failing other than by EINTR, ENOSYS or EPERM,
+// or /dev/urandom failing to open or read (ENOENT without /dev, say);
+// ENODEV when that path holds anything but the random device; EIO when
+// either gives 0 bytes, which asked again would never end.
 class SystemRandom {
  public:
   using result_type = std::uint64_t;
