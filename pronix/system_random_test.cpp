@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +57,17 @@ enum class Madvise { kKernel, kRefusesWipe, kTakesAnything };
 std::atomic<Madvise> madvise_does{Madvise::kKernel};
 // The page that madvise last took MADV_WIPEONFORK for.
 std::atomic<void*> wiped_page{nullptr};
+// What the next reads of the kernel's random device do: fail with EINTR,
+// as where a signal comes before any byte, this many times; and read at
+// most this many bytes a call, as where one cuts the read short.
+std::atomic<int> device_reads_interrupted{0};
+std::atomic<std::size_t> device_reads_at_most{0};
+
+bool RandomDevice(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
+         (minor(st.st_rdev) == 9 || minor(st.st_rdev) == 8);
+}
 
 }  // namespace
 
@@ -74,6 +87,19 @@ extern "C" ssize_t getrandom(void* buf, std::size_t size, unsigned flags) {
     size = std::min(size, most);
   }
   return syscall(SYS_getrandom, buf, size, flags);
+}
+
+extern "C" ssize_t read(int fd, void* buf, std::size_t size) {
+  if ((device_reads_interrupted > 0 || device_reads_at_most > 0) &&
+      RandomDevice(fd)) {
+    if (device_reads_interrupted > 0) {
+      --device_reads_interrupted;
+      errno = EINTR;
+      return -1;
+    }
+    size = std::min(size, device_reads_at_most.load());
+  }
+  return syscall(SYS_read, fd, buf, size);
 }
 
 extern "C" int madvise(void* addr, std::size_t size, int advice) noexcept {
@@ -134,6 +160,8 @@ class SystemRandomTest : public ::testing::Test {
     getrandom_gives_nothing = false;
     nothing_given = 0;
     madvise_does = Madvise::kKernel;
+    device_reads_interrupted = 0;
+    device_reads_at_most = 0;
     base::SetRandomDeviceForTesting(nullptr);
   }
 };
@@ -242,6 +270,24 @@ TEST_F(SystemRandomTest, WithoutGetrandomReadsTheDevice) {
       for (std::size_t i = 0; i < count; ++i) all |= random();
       EXPECT_EQ(all, ~std::uint64_t{0});
       EXPECT_EQ(harness::Names("/proc/self/fd"), open);
+    });
+  }
+}
+
+// A signal during the device's read, where its handler was installed
+// without SA_RESTART, makes the read fail with EINTR before any byte or
+// come back short after some: the refill reads on.
+TEST_F(SystemRandomTest, WithoutGetrandomReadsTheDeviceThroughSignals) {
+  for (const int e : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(std::strerror(e));
+    OnNewThread([e] {
+      fail_getrandom_with = e;
+      device_reads_interrupted = 3;
+      device_reads_at_most = 100;
+      const std::vector<std::uint64_t> values = Values(1000);
+      EXPECT_EQ(device_reads_interrupted, 0);
+      EXPECT_TRUE(AllDistinct(values));
+      EXPECT_EQ(std::count(values.begin(), values.end(), 0), 0);
     });
   }
 }
