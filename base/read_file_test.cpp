@@ -64,41 +64,6 @@ bool Sleeping(pid_t pid) {
   return end != std::string::npos && line.compare(end + 2, 1, "S") == 0;
 }
 
-// A signal whose handler asks for no restart interrupts the read of a FIFO
-// whose writer has not written yet; the read is taken up again. The
-// writer sends it once the reader sleeps, and writes a good while later,
-// so that the signal lands first.
-TEST_F(ReadFileTest, ReadsOnAfterASignal) {
-  const std::string fifo = tmp_.Fifo("fifo");
-  struct sigaction on = {}, old = {};
-  on.sa_handler = [](int) {};
-  sigemptyset(&on.sa_mask);
-  on.sa_flags = 0;
-  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
-  const pid_t reader = getpid();
-  harness::Process writer(
-      [&] {
-        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return 2;
-        for (int i = 0; i < 10000 && !Sleeping(reader); ++i) usleep(1000);
-        kill(reader, SIGUSR1);
-        usleep(200 * 1000);
-        const std::string text = "## [3.1]\n";
-        return write(fd, text.data(), text.size()) ==
-                       static_cast<ssize_t>(text.size())
-                   ? 0
-                   : 3;
-      },
-      std::chrono::seconds(20));
-  std::string got;
-  const Error err = ReadFile(fifo, &got);
-  sigaction(SIGUSR1, &old, nullptr);
-  if (!err.ok()) writer.Kill(SIGKILL);
-  EXPECT_TRUE(err.ok()) << err.message();
-  EXPECT_EQ(got, "## [3.1]\n");
-  writer.Wait();
-}
-
 // What the kernel says the process pid waits in.
 std::string WaitChannel(pid_t pid) {
   std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
@@ -107,11 +72,15 @@ std::string WaitChannel(pid_t pid) {
   return channel;
 }
 
-// Waits, for at most 10 seconds, until pid waits in the open of a FIFO
-// for a writer.
+// Whether the process pid waits in the open of a FIFO for a writer.
 bool WaitsForAWriter(pid_t pid) {
+  return WaitChannel(pid) == "wait_for_partner";
+}
+
+// Waits, for at most 10 seconds, until pid is as waits(pid) says.
+bool Await(bool (*waits)(pid_t), pid_t pid) {
   for (int i = 0; i < 10000; ++i) {
-    if (WaitChannel(pid) == "wait_for_partner") return true;
+    if (waits(pid)) return true;
     usleep(1000);
   }
   return false;
@@ -119,47 +88,85 @@ bool WaitsForAWriter(pid_t pid) {
 
 int signalled = -1;  // the pipe that the handler below writes to
 
-// A signal whose handler asks for no restart interrupts the open of a
-// FIFO whose writer comes late; the open is tried again and the text
-// read. The writer sends the signal once the reader waits in the open,
-// learns through a pipe that the handler ran (so the open has failed
-// with EINTR), and opens its end only once the reader waits again:
-// without a reader waiting, its open fails at once.
-TEST_F(ReadFileTest, OpensAgainAfterASignal) {
-  const std::string fifo = tmp_.Fifo("fifo");
+// Where ReadFile of a FIFO waits when the writer below interrupts it: in
+// the open, for a writer, or in a read, for the text.
+enum class Waiting { kInOpen, kInRead };
+
+// ReadFile of a FIFO, interrupted once where it waits by a signal whose
+// handler asks for no restart, from a writer that then writes text into
+// the FIFO: what it read, and its error. The writer sends the signal once
+// this process waits there and learns through a pipe that the handler ran
+// (so the open or the read has failed with EINTR) before it goes on: in a
+// read, it has opened its end already and writes; in the open, it opens
+// its end only once this process waits again, for without a reader
+// waiting its open fails at once. Its status is 0 when it wrote the text.
+struct Interrupted {
+  std::string got;
+  Error err;
+  int writer = -1;
+};
+Interrupted ReadFileInterrupted(const std::string& fifo, Waiting where,
+                                const std::string& text) {
   int handler_pipe[2];
-  ASSERT_EQ(pipe2(handler_pipe, O_CLOEXEC), 0);
+  if (pipe2(handler_pipe, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
   signalled = handler_pipe[1];
   struct sigaction on = {}, old = {};
   on.sa_handler = [](int) { (void)!write(signalled, "s", 1); };
   sigemptyset(&on.sa_mask);
   on.sa_flags = 0;
-  ASSERT_EQ(sigaction(SIGUSR1, &on, &old), 0);
+  sigaction(SIGUSR1, &on, &old);
   const pid_t reader = getpid();
   harness::Process writer(
       [&] {
-        if (!WaitsForAWriter(reader)) return 2;
+        int fd = -1;
+        if (where == Waiting::kInRead) {
+          fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+          if (fd < 0) return 2;
+        }
+        if (!Await(where == Waiting::kInRead ? Sleeping : WaitsForAWriter,
+                   reader)) {
+          return 3;
+        }
         kill(reader, SIGUSR1);
         pollfd ran = {handler_pipe[0], POLLIN, 0};
-        if (poll(&ran, 1, 10000) != 1) return 3;
-        WaitsForAWriter(reader);
-        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return 4;  // no reader: it gave up
-        const std::string text = "## [3.2]\n";
+        if (poll(&ran, 1, 10000) != 1) return 4;
+        if (where == Waiting::kInOpen) {
+          Await(WaitsForAWriter, reader);
+          fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd < 0) return 5;  // no reader: it gave up
+        }
         return write(fd, text.data(), text.size()) ==
                        static_cast<ssize_t>(text.size())
                    ? 0
-                   : 5;
+                   : 6;
       },
       std::chrono::seconds(30));
-  std::string got;
-  const Error err = ReadFile(fifo, &got);
+  Interrupted r;
+  r.err = ReadFile(fifo, &r.got);
   sigaction(SIGUSR1, &old, nullptr);
-  EXPECT_EQ(err, Error());
-  EXPECT_EQ(got, "## [3.2]\n");
-  EXPECT_EQ(writer.Wait().status, 0);
+  if (!r.err.ok()) writer.Kill(SIGKILL);  // it may still wait for a reader
+  r.writer = writer.Wait().status;
   close(handler_pipe[0]);
   close(handler_pipe[1]);
+  return r;
+}
+
+// The read of a FIFO whose writer has not written yet is taken up again.
+TEST_F(ReadFileTest, ReadsOnAfterASignal) {
+  const Interrupted r =
+      ReadFileInterrupted(tmp_.Fifo("fifo"), Waiting::kInRead, "## [3.1]\n");
+  EXPECT_EQ(r.err, Error());
+  EXPECT_EQ(r.got, "## [3.1]\n");
+  EXPECT_EQ(r.writer, 0);
+}
+
+// The open of a FIFO whose writer comes late is tried again.
+TEST_F(ReadFileTest, OpensAgainAfterASignal) {
+  const Interrupted r =
+      ReadFileInterrupted(tmp_.Fifo("fifo"), Waiting::kInOpen, "## [3.2]\n");
+  EXPECT_EQ(r.err, Error());
+  EXPECT_EQ(r.got, "## [3.2]\n");
+  EXPECT_EQ(r.writer, 0);
 }
 
 class ReadRegularFileTest : public ::testing::Test {

@@ -15,28 +15,6 @@
 namespace imprex {
 namespace {
 
-// The source of a build unit: 13 lines, the last one empty. Line 1 stands
-// for the package declaration that C++ lacks. It is an empty namespace
-// named after the package, not the package's own name: a namespace "main"
-// would be a second entity named main beside the program's function main,
-// which makes the program ill-formed, and an identifier with a suffix
-// compiles for any package that is an identifier. A namespace, unlike a
-// variable, may be declared in many units of one program without clashing.
-constexpr std::string_view kUnitText =
-    "namespace {{.Package}}_package {}\n"
-    "\n"
-    "#include <pronix/imprex.hpp>\n"
-    "\n"
-    "[[gnu::constructor]] static void install() {\n"
-    "    static imprex::Imprex s{\n"
-    "\t    .Package = \"{{.Package}}\",\n"
-    "\t    .Revision = \"{{.Revision}}\",\n"
-    "\t    .ChangelogVersion = \"{{.ChangelogVersion}}\",\n"
-    "    };\n"
-    "    imprex::Use(s);\n"
-    "}\n"
-    "\n";
-
 constinit const Template* unitSource = nullptr;
 
 // Line 1 appends "_package" to the name, so a double or trailing

@@ -15,6 +15,28 @@ class Template;
 
 namespace internal {
 
+// The source of a build unit: 13 lines, the last one empty. Line 1 stands
+// for the package declaration that C++ lacks. It is an empty namespace
+// named after the package, not the package's own name: a namespace "main"
+// would be a second entity named main beside the program's function main,
+// which makes the program ill-formed, and an identifier with a suffix
+// compiles for any package that is an identifier. A namespace, unlike a
+// variable, may be declared in many units of one program without clashing.
+inline constexpr std::string_view kUnitText =
+    "namespace {{.Package}}_package {}\n"
+    "\n"
+    "#include <pronix/imprex.hpp>\n"
+    "\n"
+    "[[gnu::constructor]] static void install() {\n"
+    "    static imprex::Imprex s{\n"
+    "\t    .Package = \"{{.Package}}\",\n"
+    "\t    .Revision = \"{{.Revision}}\",\n"
+    "\t    .ChangelogVersion = \"{{.ChangelogVersion}}\",\n"
+    "    };\n"
+    "    imprex::Use(s);\n"
+    "}\n"
+    "\n";
+
 // The text of the build unit that installs record, the template filled
 // with its three fields. Refuses, leaving *unit untouched, a package that
 // the unit's first line cannot make into a namespace name (one that is no

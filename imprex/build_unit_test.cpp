@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "imprex/template.hpp"
@@ -16,6 +17,18 @@ TEST(UnitSource, IsPreparedAtStartUp) {
   const Template* unit = internal::UnitSource();
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->Name(), "main");
+}
+
+// Every program's build unit is this text filled in, so a change to it
+// changes what imprex-gen writes for every program: one made on purpose
+// comes with its new digest (64-bit FNV-1a of the text's bytes) here.
+TEST(UnitSource, KeepsItsText) {
+  std::uint64_t digest = 0xcbf29ce484222325;
+  for (const char c : internal::kUnitText) {
+    digest = (digest ^ std::uint64_t{static_cast<unsigned char>(c)}) *
+             std::uint64_t{0x100000001b3};
+  }
+  EXPECT_EQ(digest, 0xf0ae9e835a57fec1u) << internal::kUnitText;
 }
 
 TEST(UnitSource, FillsTheBuildUnit) {

@@ -1,30 +1,33 @@
-// The generated build unit, typed out once for the tests of the template
-// that holds it and of imprex-gen, which writes it.
+// The generated build unit, as the tests of the template that holds it and
+// of imprex-gen, which writes it, expect it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "imprex/build_unit.hpp"
 
 namespace harness {
 
-// The unit for a record of these three fields, byte for byte.
+// The unit for a record of these three fields, byte for byte: the unit's
+// text with each field's action replaced by the field, as plain text, not
+// by the template engine under test.
 inline std::string ExpectedBuildUnit(std::string_view package,
                                      std::string_view revision,
                                      std::string_view version) {
-  const std::string p(package), r(revision), v(version);
-  return "namespace " + p + "_package {}\n" +
-         "\n"
-         "#include <pronix/imprex.hpp>\n"
-         "\n"
-         "[[gnu::constructor]] static void install() {\n"
-         "    static imprex::Imprex s{\n"
-         "\t    .Package = \"" +
-         p + "\",\n" + "\t    .Revision = \"" + r + "\",\n" +
-         "\t    .ChangelogVersion = \"" + v + "\",\n" +
-         "    };\n"
-         "    imprex::Use(s);\n"
-         "}\n"
-         "\n";
+  std::string unit(imprex::internal::kUnitText);
+  for (const auto& [action, value] :
+       {std::pair{std::string_view("{{.Package}}"), package},
+        std::pair{std::string_view("{{.Revision}}"), revision},
+        std::pair{std::string_view("{{.ChangelogVersion}}"), version}}) {
+    for (std::size_t at = unit.find(action); at != std::string::npos;
+         at = unit.find(action, at + value.size())) {
+      unit.replace(at, action.size(), value);
+    }
+  }
+  return unit;
 }
 
 }  // namespace harness
