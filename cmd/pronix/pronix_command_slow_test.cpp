@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,10 +35,21 @@ using harness::Sink;
 // apart (a seed in milliseconds repeated words in every trial run). Each
 // run waits, forked but not yet started, until the test closes the pipe
 // that all of them read.
+//
+// Two runs that read the clock at the same nanosecond make the same word,
+// as they must; a loaded virtual machine's clock gives that value to two
+// processes that read it at once more often than chance would (kvm-clock
+// keeps it from going back between processors). So each run reads the
+// clock too, as it is released, just before it starts the command, and
+// the words may repeat twice as often as those readings do, and 3 times
+// more: what this clock gives at this moment. A seed in milliseconds
+// repeated words 5 to 12 times even at a load of 100, where the runs
+// spread over seconds.
 TEST(Command, RunsReleasedTogetherMakeDifferentWords) {
   constexpr std::size_t kRuns = 200;
-  int barrier[2];
+  int barrier[2], readings[2];
   ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(readings, O_CLOEXEC), 0);
   const char* const argv[] = {
       harness::kPronix.c_str(), "-p", "6", "-d", "12", nullptr};
   std::vector<std::unique_ptr<Process>> runs;
@@ -45,8 +57,17 @@ TEST(Command, RunsReleasedTogetherMakeDifferentWords) {
     runs.push_back(std::make_unique<Process>(
         [&] {
           close(barrier[1]);
+          close(readings[0]);
           char byte;
           while (read(barrier[0], &byte, 1) < 0 && errno == EINTR) {
+          }
+          const std::int64_t now =
+              std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+          if (write(readings[1], &now, sizeof now) !=
+              static_cast<ssize_t>(sizeof now)) {
+            return 126;
           }
           execv(argv[0], const_cast<char* const*>(argv));
           return 127;
@@ -55,13 +76,26 @@ TEST(Command, RunsReleasedTogetherMakeDifferentWords) {
   }
   close(barrier[0]);
   close(barrier[1]);
+  close(readings[1]);
   std::set<std::string> words;
   for (const auto& run : runs) {
     const Result r = run->Wait();
     ASSERT_EQ(r.status, 0) << r.err;
     words.insert(r.err);
   }
-  EXPECT_EQ(words.size(), kRuns);
+  std::set<std::int64_t> nanoseconds, milliseconds;
+  std::int64_t now;
+  while (read(readings[0], &now, sizeof now) ==
+         static_cast<ssize_t>(sizeof now)) {
+    nanoseconds.insert(now);
+    milliseconds.insert(now / 1000000);
+  }
+  close(readings[0]);
+  const std::size_t repeated_readings = kRuns - nanoseconds.size();
+  EXPECT_LE(kRuns - words.size(), 2 * repeated_readings + 3)
+      << words.size() << " words from " << kRuns << " runs, "
+      << nanoseconds.size() << " readings of the clock in nanoseconds, "
+      << milliseconds.size() << " in milliseconds";
 }
 
 TEST(Faults, RepeatGoesOnWhenItsWordsAreLost) {
