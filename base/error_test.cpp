@@ -8,17 +8,16 @@
 namespace pronix::base {
 namespace {
 
-using Code = Error::Code;
-
-// Two errors are equal when their code and their message are: a test that
-// compares an error with the one it wants sees a wrong message.
-TEST(Error, ComparesByCodeAndMessage) {
+// Two errors are equal when both succeed or both fail with one message: a
+// test that compares an error with the one it wants sees a wrong message,
+// and a failure whose message is empty is still a failure.
+TEST(Error, ComparesByOutcomeAndMessage) {
   const Error values[] = {
       Error(),
       Error("read f: is a directory"),
       Error("read f: no such file or directory"),
       Error("read g: is a directory"),
-      Error(Code::kFailed, ""),
+      Error(""),
   };
   for (std::size_t i = 0; i < std::size(values); ++i) {
     for (std::size_t j = 0; j < std::size(values); ++j) {
@@ -27,10 +26,11 @@ TEST(Error, ComparesByCodeAndMessage) {
           << values[j].message() << "\"";
     }
   }
-  EXPECT_EQ(Error("a"), Error(Code::kFailed, "a"));
-  EXPECT_EQ(Error(Code::kOk, ""), Error());
   EXPECT_TRUE(Error().ok());
+  EXPECT_EQ(Error().message(), "");
   EXPECT_FALSE(Error("a").ok());
+  EXPECT_EQ(Error("a").message(), "a");
+  EXPECT_FALSE(Error("").ok());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace pronix::base {
 // a non-blocking one that filled up ("resource temporarily unavailable"),
 // or a write that took nothing and reported no error ("input/output
 // error"), which is not tried again. A pipe whose reader has gone raises
-// SIGPIPE as usual. Callers that may lose text ignore the result.
+// SIGPIPE as usual. A caller that may lose text drops the result, with
+// static_cast<void>.
 PRONIX_INTERNAL Error WriteAll(int fd, std::string_view text);
 
 }  // namespace pronix::base

@@ -69,7 +69,7 @@ std::string WriteThroughASignal(const std::string& first,
                                 const std::string& text) {
   Interruptible interruptible;
   Pipe pipe;
-  WriteAll(pipe.fds[1], first);
+  EXPECT_EQ(WriteAll(pipe.fds[1], first), Error());
   const pid_t writer = static_cast<pid_t>(syscall(SYS_gettid));
   const pthread_t self = pthread_self();
   std::string read;
@@ -85,7 +85,7 @@ std::string WriteThroughASignal(const std::string& first,
     }
     read = Drain(pipe.fds[0]);
   });
-  WriteAll(pipe.fds[1], text);
+  EXPECT_EQ(WriteAll(pipe.fds[1], text), Error());
   pipe.CloseWriteEnd();
   reader.join();
   EXPECT_TRUE(saw_block) << "the write never slept in the kernel";

@@ -25,7 +25,7 @@ TEST(WriteAll, WritesLongTextsWhole) {
   const std::string text = Pattern(1 << 20);  // many times a pipe's buffer
   std::string got;
   std::thread reader([&] { got = Drain(pipe.fds[0]); });
-  WriteAll(pipe.fds[1], text);
+  EXPECT_EQ(WriteAll(pipe.fds[1], text), Error());
   pipe.CloseWriteEnd();
   reader.join();
   EXPECT_EQ(got.size(), text.size());

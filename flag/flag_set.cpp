@@ -69,8 +69,8 @@ void FlagSet::add(Option option) {
                         : find(option.name) != nullptr ? "flag redefined"
                                                        : nullptr;
   if (problem != nullptr) {
-    base::WriteAll(STDERR_FILENO,
-                   std::string(problem) + ": " + option.name + "\n");
+    static_cast<void>(base::WriteAll(
+        STDERR_FILENO, std::string(problem) + ": " + option.name + "\n"));
     std::abort();
   }
   options_.push_back(std::move(option));
@@ -177,7 +177,7 @@ Error FlagSet::Parse(std::span<const std::string_view> args) {
     // One write for the whole text, so the message and the usage cannot be
     // torn apart by another writer. SIGPIPE keeps its default action, so a
     // reader that went away ends the process here.
-    base::WriteAll(STDERR_FILENO, text);
+    static_cast<void>(base::WriteAll(STDERR_FILENO, text));
     std::exit(2);
   }
   return err;

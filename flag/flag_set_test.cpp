@@ -16,7 +16,6 @@
 namespace pronix::flag {
 namespace {
 
-using Code = Error::Code;
 using Args = std::vector<std::string_view>;
 using harness::Exactly;
 
@@ -93,7 +92,7 @@ TEST_P(ParseOkTest, StoresValuesAndKeepsRest) {
   const OkCase& c = GetParam();
   Options o;
   const Error err = o.set.Parse(c.args);
-  EXPECT_EQ(err.code(), Code::kOk);
+  EXPECT_TRUE(err.ok());
   EXPECT_EQ(err.message(), "");
   EXPECT_EQ(o.prefix, c.prefix);
   EXPECT_EQ(o.digits, c.digits);
@@ -170,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailCase {
   Args args;
-  Code code;
   std::string_view message;  // for a help request, not shown to the user
 };
 
@@ -182,7 +180,6 @@ TEST_P(ParseFailTest, ReportsOutcome) {
   const FailCase& c = GetParam();
   Options o;
   const Error err = o.set.Parse(c.args);
-  EXPECT_EQ(err.code(), c.code);
   EXPECT_EQ(err.message(), c.message);
   EXPECT_FALSE(err.ok());
 }
@@ -191,105 +188,77 @@ INSTANTIATE_TEST_SUITE_P(
     BadIntValue, ParseFailTest,
     ::testing::Values(
         FailCase{{"-p", "08"},
-                 Code::kFailed,
                  R"(invalid value "08" for flag -p: parse error)"},
         FailCase{{"-p", "0b11"},
-                 Code::kFailed,
                  R"(invalid value "0b11" for flag -p: parse error)"},
         FailCase{{"-p", "1_000"},
-                 Code::kFailed,
                  R"(invalid value "1_000" for flag -p: parse error)"},
         FailCase{{"-p", "3.0"},
-                 Code::kFailed,
                  R"(invalid value "3.0" for flag -p: parse error)"},
         FailCase{{"-p", "0x"},
-                 Code::kFailed,
                  R"(invalid value "0x" for flag -p: parse error)"},
-        FailCase{{"-p", "+"},
-                 Code::kFailed,
-                 R"(invalid value "+" for flag -p: parse error)"},
-        FailCase{{"-p="},
-                 Code::kFailed,
-                 R"(invalid value "" for flag -p: parse error)"},
-        FailCase{{"-p", ""},
-                 Code::kFailed,
-                 R"(invalid value "" for flag -p: parse error)"},
+        FailCase{{"-p", "+"}, R"(invalid value "+" for flag -p: parse error)"},
+        FailCase{{"-p="}, R"(invalid value "" for flag -p: parse error)"},
+        FailCase{{"-p", ""}, R"(invalid value "" for flag -p: parse error)"},
         FailCase{{"-p", "-r"},
-                 Code::kFailed,
                  R"(invalid value "-r" for flag -p: parse error)"},
         FailCase{{"--d=x=1"},
-                 Code::kFailed,
                  R"(invalid value "x=1" for flag -d: parse error)"},
         FailCase{{"-p", "a\tb"},
-                 Code::kFailed,
                  R"(invalid value "a\tb" for flag -p: parse error)"},
         FailCase{{"-p", "say \"3\""},
-                 Code::kFailed,
                  R"(invalid value "say \"3\"" for flag -p: parse error)"},
         FailCase{
             {"-d", "9223372036854775808"},
-            Code::kFailed,
             R"(invalid value "9223372036854775808" for flag -d: value out of range)"},
         FailCase{
             {"--d=-9223372036854775809"},
-            Code::kFailed,
             R"(invalid value "-9223372036854775809" for flag -d: value out of range)"},
         FailCase{
             {"-d", "99999999999999999999z"},
-            Code::kFailed,
             R"(invalid value "99999999999999999999z" for flag -d: value out of range)"},
         FailCase{
             {"-d", "z99999999999999999999"},
-            Code::kFailed,
             R"(invalid value "z99999999999999999999" for flag -d: parse error)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherErrors, ParseFailTest,
     ::testing::Values(
         FailCase{{"-r=yes"},
-                 Code::kFailed,
                  R"(invalid boolean value "yes" for -r: parse error)"},
-        FailCase{{"-r="},
-                 Code::kFailed,
-                 R"(invalid boolean value "" for -r: parse error)"},
+        FailCase{{"-r="}, R"(invalid boolean value "" for -r: parse error)"},
         FailCase{{"--vv=\x01"},
-                 Code::kFailed,
                  R"(invalid boolean value "\x01" for -vv: parse error)"},
-        FailCase{{"-p"}, Code::kFailed, "flag needs an argument: -p"},
-        FailCase{{"-r", "--p"}, Code::kFailed, "flag needs an argument: -p"},
-        FailCase{{"-x"}, Code::kFailed, "flag provided but not defined: -x"},
-        FailCase{{"--x=1"}, Code::kFailed, "flag provided but not defined: -x"},
-        FailCase{{"-x=1"}, Code::kFailed, "flag provided but not defined: -x"},
-        FailCase{{"-rv"}, Code::kFailed, "flag provided but not defined: -rv"},
-        FailCase{{"-p5"}, Code::kFailed, "flag provided but not defined: -p5"},
-        FailCase{{"-P"}, Code::kFailed, "flag provided but not defined: -P"},
-        FailCase{{"-H"}, Code::kFailed, "flag provided but not defined: -H"},
-        FailCase{{"-v", "-x", "-p"},
-                 Code::kFailed,
-                 "flag provided but not defined: -x"},
-        FailCase{
-            {"-x", "-y"}, Code::kFailed, "flag provided but not defined: -x"},
-        FailCase{{"---p"}, Code::kFailed, "bad flag syntax: ---p"},
-        FailCase{{"---"}, Code::kFailed, "bad flag syntax: ---"},
-        FailCase{{"-="}, Code::kFailed, "bad flag syntax: -="},
-        FailCase{{"--=3"}, Code::kFailed, "bad flag syntax: --=3"},
-        FailCase{{"-=p=3"}, Code::kFailed, "bad flag syntax: -=p=3"}));
+        FailCase{{"-p"}, "flag needs an argument: -p"},
+        FailCase{{"-r", "--p"}, "flag needs an argument: -p"},
+        FailCase{{"-x"}, "flag provided but not defined: -x"},
+        FailCase{{"--x=1"}, "flag provided but not defined: -x"},
+        FailCase{{"-x=1"}, "flag provided but not defined: -x"},
+        FailCase{{"-rv"}, "flag provided but not defined: -rv"},
+        FailCase{{"-p5"}, "flag provided but not defined: -p5"},
+        FailCase{{"-P"}, "flag provided but not defined: -P"},
+        FailCase{{"-H"}, "flag provided but not defined: -H"},
+        FailCase{{"-v", "-x", "-p"}, "flag provided but not defined: -x"},
+        FailCase{{"-x", "-y"}, "flag provided but not defined: -x"},
+        FailCase{{"---p"}, "bad flag syntax: ---p"},
+        FailCase{{"---"}, "bad flag syntax: ---"},
+        FailCase{{"-="}, "bad flag syntax: -="},
+        FailCase{{"--=3"}, "bad flag syntax: --=3"},
+        FailCase{{"-=p=3"}, "bad flag syntax: -=p=3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Help, ParseFailTest,
-    ::testing::Values(
-        FailCase{{"-h"}, Code::kFailed, "flag: help requested"},
-        FailCase{{"-help"}, Code::kFailed, "flag: help requested"},
-        FailCase{{"--help"}, Code::kFailed, "flag: help requested"},
-        FailCase{{"--h"}, Code::kFailed, "flag: help requested"},
-        FailCase{{"-help=1"}, Code::kFailed, "flag: help requested"},
-        FailCase{{"-h="}, Code::kFailed, "flag: help requested"},
-        FailCase{{"-r", "-h", "-x"}, Code::kFailed, "flag: help requested"}));
+    ::testing::Values(FailCase{{"-h"}, "flag: help requested"},
+                      FailCase{{"-help"}, "flag: help requested"},
+                      FailCase{{"--help"}, "flag: help requested"},
+                      FailCase{{"--h"}, "flag: help requested"},
+                      FailCase{{"-help=1"}, "flag: help requested"},
+                      FailCase{{"-h="}, "flag: help requested"},
+                      FailCase{{"-r", "-h", "-x"}, "flag: help requested"}));
 
 TEST(FlagSetTest, ValuesReadBeforeAnErrorAreAlreadyStored) {
   Options o;
-  EXPECT_EQ(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}).code(),
-            Code::kFailed);
+  EXPECT_FALSE(o.set.Parse(Args{"-p", "7", "-r", "-d", "x"}).ok());
   EXPECT_EQ(o.prefix, 7);
   EXPECT_TRUE(o.repeat);
   EXPECT_EQ(o.digits, 2);  // the faulty value leaves it untouched
@@ -341,9 +310,9 @@ TEST(FlagSetTest, ArgsComeFromTheLatestParse) {
 TEST(FlagSetTest, ContinueWritesNothing) {
   Options o;
   harness::Capture capture(STDERR_FILENO);
-  EXPECT_EQ(o.set.Parse(Args{"-x"}).code(), Code::kFailed);
+  EXPECT_FALSE(o.set.Parse(Args{"-x"}).ok());
   EXPECT_EQ(o.set.Parse(Args{"-h"}), FlagSet::HelpRequested());
-  EXPECT_EQ(o.set.Parse(Args{"-r"}).code(), Code::kOk);
+  EXPECT_TRUE(o.set.Parse(Args{"-r"}).ok());
   capture.Restore();
   EXPECT_EQ(capture.Take(), "");
 }
@@ -431,7 +400,7 @@ TEST(ExitDeathTest, ErrorWritesMessageThenUsage) {
         bool r = false;
         FlagSet set("prog", ErrorHandling::kExit);
         set.Bool(&r, "r", "repeat");
-        set.Parse(Args{"-r=maybe"});
+        static_cast<void>(set.Parse(Args{"-r=maybe"}));
       },
       ::testing::ExitedWithCode(2),
       Exactly("invalid boolean value \"maybe\" for -r: parse error\n"
@@ -446,7 +415,7 @@ TEST(ExitDeathTest, HelpWritesUsageOnly) {
         FlagSet set("./prog", ErrorHandling::kExit);
         AddShowOptions(set, values);
         AddCountOptions(set, values);
-        set.Parse(Args{"--help"});
+        static_cast<void>(set.Parse(Args{"--help"}));
       },
       ::testing::ExitedWithCode(2), Exactly(kUsage));
 }
@@ -469,7 +438,7 @@ TEST(CommandLineDeathTest, IsOneUnnamedSetThatExits) {
         static std::int64_t n = 1;
         CommandLine().SetName("./cmd");
         CommandLine().Int64(&n, "n", "count");
-        CommandLine().Parse(Args{"-n"});
+        static_cast<void>(CommandLine().Parse(Args{"-n"}));
       },
       ::testing::ExitedWithCode(2),
       Exactly("flag needs an argument: -n\n"

@@ -15,6 +15,6 @@ using base::Error;
 // no blanks, no digit separators. Digits are read left to right; the first
 // problem met decides the error, "parse error" or "value out of range". On
 // success *out holds the value; on an error *out is untouched.
-[[nodiscard]] Error ParseInt64(std::string_view text, std::int64_t* out);
+Error ParseInt64(std::string_view text, std::int64_t* out);
 
 }  // namespace pronix::flag

@@ -106,7 +106,8 @@ Error PrepareUnitSource() {
 // priority.
 [[gnu::constructor(pronix::base::kImprexStartUp)]] void StartUp() {
   if (const Error err = PrepareUnitSource(); !err.ok()) {
-    pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n");
+    static_cast<void>(
+        pronix::base::WriteAll(STDERR_FILENO, err.message() + "\n"));
     CallExit(1);
   }
 }

@@ -48,8 +48,7 @@ inline constexpr std::string_view kUnitText =
 // character (C0, DEL or C1), a trigraph sequence, a bidirectional control
 // character or mark, or a byte that is not UTF-8. The message names the
 // field and quotes its value.
-[[nodiscard]] PRONIX_INTERNAL Error BuildUnit(const Imprex& record,
-                                              std::string* unit);
+PRONIX_INTERNAL Error BuildUnit(const Imprex& record, std::string* unit);
 
 // The template of build units, named "main", as the package's start-up
 // prepared it; null before that.
@@ -57,7 +56,7 @@ const Template* UnitSource();
 
 // Prepares the template of build units. Returns the template engine's
 // error if the fixed text does not parse.
-[[nodiscard]] Error PrepareUnitSource();
+Error PrepareUnitSource();
 
 // The package's start-up, run before main: prepares the template, or ends
 // the process with its error and status 1.

@@ -50,7 +50,7 @@ constinit int output = STDOUT_FILENO;
 // should; any other failure loses the text.
 void writeOut(std::string_view text) {
   std::fflush(stdout);
-  pronix::base::WriteAll(output, text);
+  static_cast<void>(pronix::base::WriteAll(output, text));
 }
 
 // The package's start-up prepares the template in build_unit.cpp. A static

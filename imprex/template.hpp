@@ -24,7 +24,7 @@ class Template {
   // error naming the template, the line and the action for an unclosed,
   // empty or malformed action or an unknown field; the template is then
   // left as it was.
-  [[nodiscard]] Error Parse(std::string_view text);
+  Error Parse(std::string_view text);
 
   // Returns the parsed text with each action replaced by the field's text,
   // unchanged.

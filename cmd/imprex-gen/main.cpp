@@ -35,7 +35,8 @@ namespace {
 using pronix::base::Error;
 
 [[noreturn]] void fail(const std::string& message) {
-  pronix::base::WriteAll(STDERR_FILENO, "imprex-gen: " + message + "\n");
+  static_cast<void>(
+      pronix::base::WriteAll(STDERR_FILENO, "imprex-gen: " + message + "\n"));
   std::exit(1);
 }
 

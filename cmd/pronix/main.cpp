@@ -29,7 +29,7 @@ bool repeat = false;
 
 // Unbuffered, so each word reaches a terminal or pipe when it is made.
 void writeErr(std::string_view text) {
-  pronix::base::WriteAll(STDERR_FILENO, text);
+  static_cast<void>(pronix::base::WriteAll(STDERR_FILENO, text));
 }
 
 // Measured on the monotonic clock, so setting the wall clock neither
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
                                   &pronix::DigitLength, &repeat);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0),
                                            argv + argc);
-  flags.Parse(args);  // exits with status 2 on a bad command line
+  // Exits with status 2 on a bad command line, so returns only success.
+  static_cast<void>(flags.Parse(args));
   imprex::AsFlagged();
 
   // From here on only words go out. A reader that has gone loses them

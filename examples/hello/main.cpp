@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   pronix::flag::CommandLine().SetName(argv[0]);
   imprex::InitFlags();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  pronix::flag::CommandLine().Parse(args);
+  // Exits with status 2 on a bad command line, so returns only success.
+  static_cast<void>(pronix::flag::CommandLine().Parse(args));
   imprex::AsFlagged();
   std::random_device rd;
   std::printf("%s %.2f\n", pronix::Word(pronix::Shape{6, 1}, rd).c_str(),

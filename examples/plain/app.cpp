@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   flags.Int64(&pronix::PrefixLength, "p", "letters of the first word");
   flags.Int64(&pronix::DigitLength, "d", "digits of the first word");
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  flags.Parse(args);
+  // Exits with status 2 on a bad command line, so returns only success.
+  static_cast<void>(flags.Parse(args));
   imprex::AsFlagged();
   // AsFlagged ends the process after -v or -vv.
   if (imprex::Show || imprex::Verbose) return 1;

@@ -1,5 +1,6 @@
-// The error value that every pronix library returns. Provided by the target
-// pronix::base, which every other pronix library links.
+// pronix::base::Error, the error value that every pronix library returns.
+// Provided by the target pronix::base, which every other pronix library
+// links.
 #pragma once
 
 // First, so that below C++20 this header gives one line that says so and
@@ -13,32 +14,36 @@
 
 namespace pronix::base {
 
-// The outcome of an operation that can fail: success, or a failure that
-// carries its exact one-line message (no line break).
-class Error {
+// The outcome of an operation that can fail: success, or a failure with a
+// one-line message that says what went wrong.
+//
+//   imprex::Imprex record;
+//   if (const pronix::base::Error err =
+//           imprex::ParseChangelog(record, "CHANGELOG.md");
+//       !err.ok()) {
+//     std::fprintf(stderr, "%s\n", err.message().c_str());
+//   }
+//
+// The type is must-use: a call whose Error is dropped draws a warning, so
+// a caller that has no use for it says so with static_cast<void>(...).
+// Two errors are equal when both succeed, or both fail with the same
+// message; the message has no line break.
+class [[nodiscard]] Error {
  public:
-  enum class Code {
-    kOk,      // success; the message is empty
-    kFailed,  // the message says what went wrong
-  };
-
   // Success.
   Error() = default;
   // A failure with this message.
   explicit Error(std::string message)
-      : code_(Code::kFailed), message_(std::move(message)) {}
-  Error(Code code, std::string message)
-      : code_(code), message_(std::move(message)) {}
+      : failed_(true), message_(std::move(message)) {}
 
-  bool ok() const { return code_ == Code::kOk; }
-  Code code() const { return code_; }
+  bool ok() const { return !failed_; }
   // Empty on success.
   const std::string& message() const { return message_; }
 
   friend bool operator==(const Error&, const Error&) = default;
 
  private:
-  Code code_ = Code::kOk;
+  bool failed_ = false;
   std::string message_;
 };
 

@@ -24,7 +24,7 @@ class Changelog {
   // Sets *version to the text between "## [" and the last "]" on the same
   // line, for the first "## [" that has one. Otherwise sets it to "" and
   // fails with `No version found, missing "## [VERSION]" line`.
-  [[nodiscard]] PRONIX_API Error Version(std::string* version) const;
+  PRONIX_API Error Version(std::string* version) const;
 
  private:
   friend Changelog NewChangelog(std::string_view content);
@@ -48,8 +48,7 @@ PRONIX_API Changelog NewChangelog(std::string_view content);
 // An operation on a record, but a free function rather than a member of
 // Imprex: so that it is declared here, in the header of the library that
 // defines it, and a program that only prints its record links no RE2.
-[[nodiscard]] PRONIX_API Error ParseChangelog(Imprex& record,
-                                              std::string_view file);
+PRONIX_API Error ParseChangelog(Imprex& record, std::string_view file);
 
 }  // namespace imprex
 

@@ -8,7 +8,7 @@
 // Use before main runs. The program then calls, in this order:
 //   pronix::flag::CommandLine().SetName(argv[0]);
 //   imprex::InitFlags();
-//   pronix::flag::CommandLine().Parse(args);
+//   static_cast<void>(pronix::flag::CommandLine().Parse(args));
 //   imprex::AsFlagged();
 #pragma once
 
