@@ -56,6 +56,22 @@ BENCHMARK(BM_New)
     ->Args({3, 1'000'000})
     ->Unit(benchmark::kNanosecond);
 
+// Default words where no wiped page tells a forked child (old kernels,
+// qemu-user, madvise refused): each draw asks the process id and the PID
+// namespace, against BM_New's defaults.
+void BM_NewTellingChildrenByProcessId(benchmark::State& state) {
+  const pronix::internal::ChildCheck was =
+      pronix::internal::SetChildCheckForTesting(
+          pronix::internal::ChildCheck::kProcessId);
+  for (auto _ : state) {
+    auto word = pronix::New();
+    benchmark::DoNotOptimize(word);
+  }
+  pronix::internal::SetChildCheckForTesting(was);
+  PerWord(state);
+}
+BENCHMARK(BM_NewTellingChildrenByProcessId);
+
 // NewWord on the list New builds for a default consonant-first word.
 void BM_NewWord(benchmark::State& state) {
   constexpr std::array<std::string_view, 5> alfabets = {

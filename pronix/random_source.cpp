@@ -1,6 +1,8 @@
 #include "pronix/random_source.hpp"
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,8 +18,11 @@ namespace {
 // Tells the process that last seeded the source from a child made by any
 // kind of fork, also by _Fork or a raw clone, which run no pthread_atfork
 // handler. Its mark is a byte of a page that a child finds wiped
-// (MapWipedOnFork); where there is no such page, it is the process id,
-// which costs a system call a check.
+// (MapWipedOnFork); where there is no such page, it is the process id and
+// the PID namespace, which cost two system calls a check: a child cloned
+// into a new namespace can have its parent's process id (PID 1 of a
+// container that clones one with CLONE_NEWPID is PID 1 again), never its
+// namespace.
 class Lineage {
  public:
   Lineage()
@@ -30,11 +35,14 @@ class Lineage {
   void Mark() {
     if (page_ != nullptr) *page_ = 1;
     pid_ = getpid_checks_ ? getpid() : 0;
+    namespace_ = getpid_checks_ ? PidNamespace() : Namespace{};
   }
 
   // Whether the calling process is the one that last marked.
   bool Marked() const {
-    if (getpid_checks_) return pid_ == getpid();
+    if (getpid_checks_) {
+      return pid_ == getpid() && namespace_ == PidNamespace();
+    }
     return *page_ != 0;
   }
 
@@ -50,14 +58,30 @@ class Lineage {
         page_ == nullptr || check == internal::ChildCheck::kProcessId;
     if (page_ != nullptr) *page_ = 0;
     pid_ = 0;
+    namespace_ = {};
     if (marked) Mark();
   }
 
  private:
+  // The calling process's PID namespace, as its file in /proc names it;
+  // all zeros where that cannot be read (no /proc), so that there the
+  // process id alone tells a child.
+  struct Namespace {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Namespace&) const = default;
+  };
+  static Namespace PidNamespace() {
+    struct stat st;
+    if (stat("/proc/self/ns/pid", &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+  }
+
   static constexpr std::size_t kPage = 4096;
   unsigned char* page_;
   bool getpid_checks_;
   pid_t pid_ = 0;
+  Namespace namespace_;
 };
 
 // The engine, its lock and the mark of the process that seeded it. They

@@ -39,9 +39,10 @@ DrawFunction CurrentDraw();
 
 // How the source tells a child, made by any kind of fork, from the process
 // that seeded it, to seed again before the child's first draw: by a page
-// that the kernel wipes in a child, or by the process id where the kernel
-// cannot wipe, an emulator only says it does (qemu-user), or the page
-// cannot be mapped.
+// that the kernel wipes in a child, or by the process id and the PID
+// namespace where the kernel cannot wipe, an emulator only says it does
+// (qemu-user), or the page cannot be mapped; without /proc the namespace
+// cannot be read, and the process id alone tells a child.
 enum class ChildCheck { kWipedPage, kProcessId };
 ChildCheck CurrentChildCheck();
 

@@ -1,12 +1,17 @@
 #include "pronix/random_source.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -209,6 +214,78 @@ TEST(RandomSource, EveryKindOfChildMakesWordsOfItsOwn) {
     }
   }
   internal::SetChildCheckForTesting(system);
+}
+
+// A child made by the clone system call with flags and SIGCHLD, on its
+// copy of the caller's stack, as after fork; no fork handler runs.
+pid_t Clone(unsigned long flags) {
+#if defined(__s390__)
+  return static_cast<pid_t>(syscall(SYS_clone, 0, flags | SIGCHLD, 0, 0, 0));
+#else
+  return static_cast<pid_t>(syscall(SYS_clone, flags | SIGCHLD, 0, 0, 0, 0));
+#endif
+}
+
+// A child in a new PID namespace, where the system lets this process make
+// one: as root, or else within a new user namespace. -1 where neither.
+pid_t CloneIntoNewPidNamespace() {
+  const pid_t pid = Clone(CLONE_NEWPID);
+  if (pid >= 0 || errno != EPERM) return pid;
+  return Clone(CLONE_NEWPID | CLONE_NEWUSER);
+}
+
+// Waits for the child and returns its exit status, 1 if a signal ended it.
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// PID 1 of a namespace (a container's init) that clones a child into a new
+// namespace gives it PID 1 too: where no wiped page tells the child, its
+// process id cannot, and the child must still make words of its own, not
+// go on with its parent's. The test's child makes the first namespace and
+// its PID 1 the second; each PID 1 writes "1: " and four words.
+TEST(RandomSource, AChildWithItsParentsProcessIdMakesWordsOfItsOwn) {
+  const internal::ChildCheck system = internal::CurrentChildCheck();
+  internal::SetChildCheckForTesting(internal::ChildCheck::kProcessId);
+  harness::Process p(
+      [] {
+        const auto report = [] {
+          const std::string line =
+              std::to_string(getpid()) + ": " + FourWords() + "\n";
+          return write(STDOUT_FILENO, line.data(), line.size()) ==
+                         static_cast<ssize_t>(line.size())
+                     ? 0
+                     : 1;
+        };
+        const pid_t init = CloneIntoNewPidNamespace();
+        if (init < 0) return 2;
+        if (init == 0) {
+          static_cast<void>(New());  // the source is this process's now
+          const pid_t child = CloneIntoNewPidNamespace();
+          if (child < 0) _exit(3);
+          if (child == 0) _exit(report());
+          if (ExitStatus(child) != 0) _exit(4);
+          _exit(report());
+        }
+        return ExitStatus(init);
+      },
+      std::chrono::seconds(20));
+  const harness::Result r = p.Wait();
+  internal::SetChildCheckForTesting(system);
+  if (r.status == 2) GTEST_SKIP() << "no new PID namespace here";
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t end = r.out.find('\n');
+  ASSERT_NE(end, std::string::npos) << r.out;
+  const std::string child = r.out.substr(0, end + 1);
+  const std::string parent = r.out.substr(end + 1);
+  EXPECT_EQ(child.rfind("1: ", 0), 0u) << child;
+  EXPECT_EQ(parent.rfind("1: ", 0), 0u) << parent;
+  EXPECT_EQ(child.size(), 3 + 4 * 6 + 1u) << child;
+  EXPECT_NE(child, parent);
 }
 
 // The page where the system gives one, the process id elsewhere.

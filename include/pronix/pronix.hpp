@@ -60,8 +60,11 @@ PRONIX_API extern constinit std::int64_t DigitLength;
 // start, then one draw per letter and per digit. The source is seeded from
 // the clock in nanoseconds at start-up, and a forked child seeds it again
 // from the clock before its first word, so that the children of one
-// program make words of their own; its words are not secret (use Word
-// with SystemRandom for those) and no sequence is promised for a seed.
+// program make words of their own (only where the kernel cannot wipe a
+// page in a child and /proc is missing does a child made without fork's
+// handlers, in another PID namespace with its parent's process id, go on
+// with its parent's words); its words are not secret (use Word with
+// SystemRandom for those) and no sequence is promised for a seed.
 // Throws std::bad_alloc (or std::length_error) when the word does not fit
 // in memory. Safe to call from several threads while nobody writes the
 // two settings: the source draws under a lock of its own.
