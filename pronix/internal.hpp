@@ -1,6 +1,7 @@
 // The word generator's table, shared by its units and their tests.
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,26 @@ std::span<const std::string_view> NewLetterRun(std::int64_t size);
 inline double AsDouble(double x) {
   const volatile double stored = x;
   return stored;
+}
+
+// log2 of a count, as a double.
+inline double Log2(double x) { return AsDouble(std::log2(x)); }
+
+// a + b and a * b, each rounded once to a double: the bits of an x86-64
+// processor's sum and product, on every processor. Storing a sum that the
+// x87 unit made would round it twice, to a 64-bit mantissa and then to a
+// double's 53 bits, which now and then lands an ulp away; and a compiler
+// may fuse a product into a following sum, with one rounding for both,
+// where the processor has an fma. std::fma rounds once, and its 1 and 0
+// are read through a volatile so that no compiler folds it back into the
+// plain sum or product.
+inline double RoundedSum(double a, double b) {
+  const volatile double one = 1;
+  return AsDouble(std::fma(a, one, b));
+}
+inline double RoundedProduct(double a, double b) {
+  const volatile double zero = 0;
+  return AsDouble(std::fma(a, b, zero));
 }
 
 // A count of things to be held in memory, as a Size (std::size_t unless a

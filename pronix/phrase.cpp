@@ -55,7 +55,7 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   auto reaches = [&](std::uint64_t n) {
     // The count as a double first: x87 holds every 64-bit count exactly.
     const double words = internal::AsDouble(static_cast<double>(n));
-    return internal::AsDouble(words * each) >= bits;
+    return internal::RoundedProduct(words, each) >= bits;
   };
   if (!reaches(kMost)) {
     return base::Error(asked + " from " + OfShape(shape) +

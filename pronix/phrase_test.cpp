@@ -74,6 +74,10 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
       // 2^64 - 1024 on, each rounds to 2^64.
       {static_cast<double>(kMost) * each, Shape{}, kMost - 1023},
       {1e20, Shape{}, 6'047'543'406'068'906'497u},
+      // Past 2^53, where a count is rounded to a double before its product:
+      // the x87 unit of i386, which holds a count below 2^63 whole, would
+      // count 194'560'700'399'621'753 from the whole count.
+      {0x1.652deaa36b4fdp+61, Shape{}, 194'560'700'399'621'744u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -86,8 +90,8 @@ TEST(PhraseWords, TakesTheLeastCountThatReachesTheBits) {
     // processor computes wider (i386).
     const double per = MinEntropyBits(c.shape);
     auto product = [per](std::uint64_t n) {
-      return internal::AsDouble(internal::AsDouble(static_cast<double>(n)) *
-                                per);
+      return internal::RoundedProduct(
+          internal::AsDouble(static_cast<double>(n)), per);
     };
     EXPECT_GE(product(count), c.bits);
     if (count > 0) {

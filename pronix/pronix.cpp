@@ -60,6 +60,14 @@ std::size_t digitCount(std::int64_t digits) {
                     : 0;
 }
 
+// The bits of a word's digits, log2 10 each, which both kinds of word
+// share.
+double digitBits(std::int64_t digits) {
+  return digits > 0 ? internal::RoundedProduct(static_cast<double>(digits),
+                                               internal::Log2(10))
+                    : 0;
+}
+
 // Seeds the random source from the real-time clock before main runs, and
 // has every forked child seed it again. The priority puts it among the
 // libraries' start-up steps, which run before every initialiser without a
@@ -145,18 +153,22 @@ std::string New() {
 double EntropyBits(Shape shape) {
   const auto consonant_first = internal::LetterRun(shape.letters, false);
   const auto vowel_first = internal::LetterRun(shape.letters, true);
-  double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
-  if (consonant_first.empty()) {
-    return internal::AsDouble(bits);  // both coin sides: no letters
-  }
+  const double bits = digitBits(shape.digits);
+  if (consonant_first.empty()) return bits;  // both coin sides: no letters
   double consonant_bits = 0;
   double vowel_bits = 0;
   for (std::size_t i = 0; i < consonant_first.size(); ++i) {
-    consonant_bits += std::log2(static_cast<double>(consonant_first[i].size()));
-    vowel_bits += std::log2(static_cast<double>(vowel_first[i].size()));
+    consonant_bits = internal::RoundedSum(
+        consonant_bits,
+        internal::Log2(static_cast<double>(consonant_first[i].size())));
+    vowel_bits = internal::RoundedSum(
+        vowel_bits, internal::Log2(static_cast<double>(vowel_first[i].size())));
   }
-  // The coin's bit, then each side's uniform words with chance one half.
-  return internal::AsDouble(bits + 1 + (consonant_bits + vowel_bits) / 2);
+  // The coin's bit, then each side's uniform words with chance one half
+  // (a halving is exact).
+  return internal::RoundedSum(
+      internal::RoundedSum(bits, 1),
+      internal::RoundedSum(consonant_bits, vowel_bits) / 2);
 }
 
 double MinEntropyBits(Shape shape) {
@@ -164,10 +176,8 @@ double MinEntropyBits(Shape shape) {
   const auto vowel_first = internal::LetterRun(shape.letters, true);
   // As EntropyBits counts the digits, so that a shape without letters has
   // the one figure.
-  const double bits = shape.digits > 0 ? shape.digits * std::log2(10.0) : 0;
-  if (consonant_first.empty()) {
-    return internal::AsDouble(bits);  // the coin decides nothing
-  }
+  const double bits = digitBits(shape.digits);
+  if (consonant_first.empty()) return bits;  // the coin decides nothing
   // Each side's number of letter runs, at most 857,375: exact in a double.
   double consonant_runs = 1;
   double vowel_runs = 1;
@@ -177,8 +187,9 @@ double MinEntropyBits(Shape shape) {
   }
   // The likeliest word: the coin's half, then one run of the side with the
   // fewer.
-  return internal::AsDouble(bits + 1 +
-                            std::log2(std::min(consonant_runs, vowel_runs)));
+  return internal::RoundedSum(
+      internal::RoundedSum(bits, 1),
+      internal::Log2(std::min(consonant_runs, vowel_runs)));
 }
 
 }  // namespace pronix

@@ -1,6 +1,10 @@
 // Prints, a line for each, the words that seeded engines of the standard
-// library give through pronix::Word and pronix::UniqueWords: the same
-// bytes with every standard library, as compare.sh checks.
+// library give through pronix::Word and pronix::UniqueWords, then the
+// figures of a table of shapes in %a and PhraseWords' counts at bits on
+// the boundaries: the same bytes with every standard library, as
+// compare.sh checks, and on every processor, as the cross test checks.
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -37,6 +41,97 @@ bool PrintBatch(const char* name, pronix::Shape shape, std::uint64_t n,
   return true;
 }
 
+// EntropyBits and MinEntropyBits exactly, for every count of letters and
+// the digits of any word a user asks for, and a few far past.
+void PrintFigures() {
+  std::vector<int> digits;
+  for (int d = -1; d <= 22; ++d) digits.push_back(d);
+  for (int d : {31, 64, 100, 1000, 65536, 1000000, INT_MAX}) {
+    digits.push_back(d);
+  }
+  for (int letters = -1; letters <= 7; ++letters) {
+    for (int d : digits) {
+      const pronix::Shape shape{letters, d};
+      std::printf("EntropyBits(Shape{%d, %d}): %a, MinEntropyBits: %a\n",
+                  letters, d, pronix::EntropyBits(shape),
+                  pronix::MinEntropyBits(shape));
+    }
+  }
+}
+
+// PhraseWords at bits on each side of a count's boundary: a count's
+// product with the shape's MinEntropyBits on an x86-64 machine, where a
+// product or a figure an ulp off would count a word more or less. The
+// counts are 1, 2, 3, 4, 5, 7, 100, 10^6, 2^53, 10^18 and 2^64.
+void PrintPhraseCounts() {
+  struct Case {
+    pronix::Shape shape;
+    std::vector<double> bits;
+  };
+  const Case cases[] = {
+      // log2(100), an ulp above MinEntropyBits(Shape{1, 1}): 2 words.
+      {{1, 1}, {0x1.a934f0979a371p+2}},
+      {{3, 2},
+       {0x1.0891fb22ed689p+4, 0x1.0891fb22ed689p+5, 0x1.8cdaf8b4641cep+5,
+        0x1.0891fb22ed689p+6, 0x1.4ab679eba8c2bp+6, 0x1.ceff777d1f77p+6,
+        0x1.9d64186692f36p+10, 0x1.f8a0afc936621p+23, 0x1.0891fb22ed689p+57,
+        0x1.caf4c9bf0741ap+63, 0x1.0891fb22ed689p+68}},
+      {{1, 1},
+       {0x1.a934f0979a37p+2, 0x1.a934f0979a37p+3, 0x1.3ee7b471b3a94p+4,
+        0x1.a934f0979a37p+4, 0x1.09c1165ec0626p+5, 0x1.740e5284a6f02p+5,
+        0x1.4c315bf6707bp+9, 0x1.958240c2544e2p+22, 0x1.a934f0979a37p+55,
+        0x1.70cee0040935ep+62, 0x1.a934f0979a37p+66}},
+      {{6, 0},
+       {0x1.4a1ae32e59e98p+4, 0x1.4a1ae32e59e98p+5, 0x1.ef2854c586de4p+5,
+        0x1.4a1ae32e59e98p+6, 0x1.9ca19bf9f063ep+6, 0x1.20d786c88eac5p+7,
+        0x1.01e5017c363e7p+11, 0x1.3ad00c5020373p+24, 0x1.4a1ae32e59e98p+57,
+        0x1.1e520a6e947d2p+64, 0x1.4a1ae32e59e98p+68}},
+      {{0, 1},
+       {0x1.a934f0979a371p+1, 0x1.a934f0979a371p+2, 0x1.3ee7b471b3a95p+3,
+        0x1.a934f0979a371p+3, 0x1.09c1165ec0627p+4, 0x1.740e5284a6f03p+4,
+        0x1.4c315bf6707bp+8, 0x1.958240c2544e3p+21, 0x1.a934f0979a371p+54,
+        0x1.70cee0040935fp+61, 0x1.a934f0979a371p+65}},
+      {{1, 0},
+       {0x1.a934f0979a371p+1, 0x1.a934f0979a371p+2, 0x1.3ee7b471b3a95p+3,
+        0x1.a934f0979a371p+3, 0x1.09c1165ec0627p+4, 0x1.740e5284a6f03p+4,
+        0x1.4c315bf6707bp+8, 0x1.958240c2544e3p+21, 0x1.a934f0979a371p+54,
+        0x1.70cee0040935fp+61, 0x1.a934f0979a371p+65}},
+      {{2, 3},
+       {0x1.17527b930c966p+4, 0x1.17527b930c966p+5, 0x1.a2fbb95c92e19p+5,
+        0x1.17527b930c966p+6, 0x1.5d271a77cfbcp+6, 0x1.e8d0584156072p+6,
+        0x1.b470e115c3aafp+10, 0x1.0a61e56188ad2p+24, 0x1.17527b930c966p+57,
+        0x1.e48bf9682f308p+63, 0x1.17527b930c966p+68}},
+      {{6, 4},
+       {0x1.0f5aadbd13828p+5, 0x1.0f5aadbd13828p+6, 0x1.9708049b9d43cp+6,
+        0x1.0f5aadbd13828p+7, 0x1.5331592c58632p+7, 0x1.dadeb00ae2246p+7,
+        0x1.a7fdaf776e7bep+11, 0x1.02c89658a52f2p+25, 0x1.0f5aadbd13828p+58,
+        0x1.d6b97a7099181p+64, 0x1.0f5aadbd13828p+69}},
+      {{4, 12},
+       {0x1.af661593d6d42p+5, 0x1.af661593d6d42p+6, 0x1.438c902ee11f2p+7,
+        0x1.af661593d6d42p+7, 0x1.0d9fcd7c66449p+8, 0x1.797952e15bf9ap+8,
+        0x1.5107c0db7fd5cp+12, 0x1.9b69f6ebf18c6p+25, 0x1.af661593d6d42p+58,
+        0x1.762dc4cb5110cp+65, 0x1.af661593d6d42p+69}},
+  };
+  const double inf = HUGE_VAL;
+  for (const Case& c : cases) {
+    for (const double boundary : c.bits) {
+      for (const double bits : {std::nextafter(boundary, -inf), boundary,
+                                std::nextafter(boundary, inf)}) {
+        std::uint64_t count = 0;
+        const pronix::base::Error err =
+            pronix::PhraseWords(bits, c.shape, &count);
+        std::printf("PhraseWords(%a, Shape{%d, %d}): ", bits, c.shape.letters,
+                    c.shape.digits);
+        if (err.ok()) {
+          std::printf("%llu\n", static_cast<unsigned long long>(count));
+        } else {
+          std::printf("%s\n", err.message().c_str());
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -59,5 +154,7 @@ int main() {
                  std::mt19937_64(42)) &&
       PrintBatch("std::mt19937_64(3)", pronix::Shape{6, 4}, 100,
                  std::mt19937_64(3));
+  PrintFigures();
+  PrintPhraseCounts();
   return ok ? 0 : 1;
 }
