@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "pronix/internal.hpp"
@@ -76,4 +77,25 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   return base::Error();
 }
 
+namespace internal {
+
+std::size_t PhraseLength(Shape shape, std::uint64_t count,
+                         std::size_t separator) {
+  const std::uint64_t word =
+      LetterRun(shape.letters, false).size() +
+      (shape.digits > 0 ? static_cast<std::uint64_t>(shape.digits) : 0);
+  const std::uint64_t most = std::string().max_size();
+  // count words and count - 1 separators: a word, then count - 1 times a
+  // separator and a word.
+  const std::uint64_t each = word + separator;
+  if (count > 0 &&
+      (word > most || (each > 0 && (count - 1) > (most - word) / each))) {
+    throw std::length_error("pronix::Phrase: a phrase of " +
+                            std::to_string(count) +
+                            " words is more than a string holds");
+  }
+  return count > 0 ? static_cast<std::size_t>(word + (count - 1) * each) : 0;
+}
+
+}  // namespace internal
 }  // namespace pronix

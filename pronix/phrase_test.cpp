@@ -4,12 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "pronix/internal.hpp"
 #include "pronix/pronix.hpp"
+#include "testing/engines.hpp"
+#include "testing/expect.hpp"
 #include "testing/print_error.hpp"
 
 namespace pronix {
@@ -17,17 +21,6 @@ namespace {
 
 constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// An engine that must not be drawn from.
-struct Untouchable {
-  using result_type = std::uint64_t;
-  static constexpr result_type min() { return 0; }
-  static constexpr result_type max() { return kMost; }
-  result_type operator()() {
-    ADD_FAILURE() << "drawn from";
-    return 0;
-  }
-};
 
 double Above(double x) { return std::nextafter(x, kInf); }
 double Below(double x) { return std::nextafter(x, -kInf); }
@@ -201,12 +194,59 @@ TEST(Phrase, FailsAsPhraseWordsDoesDrawingNothing) {
     const base::Error want = PhraseWords(c.bits, c.shape, &count);
     ASSERT_FALSE(want.ok());
     std::string phrase = "old";
-    EXPECT_EQ(Phrase(c.bits, c.shape, "-", Untouchable{}, &phrase), want);
+    EXPECT_EQ(Phrase(c.bits, c.shape, "-", harness::Untouchable{}, &phrase),
+              want);
     EXPECT_EQ(phrase, "old");
   }
   std::string phrase = "old";
-  EXPECT_EQ(Phrase(0, Shape{}, "-", Untouchable{}, &phrase), base::Error());
+  EXPECT_EQ(Phrase(0, Shape{}, "-", harness::Untouchable{}, &phrase),
+            base::Error());
   EXPECT_EQ(phrase, "");
+}
+
+// A phrase longer than a string holds is refused before the first draw,
+// and one that memory cannot hold fails in its one allocation, before the
+// first draw too: the count is known before the words are drawn.
+TEST(Phrase, TooLongForMemoryThrowsBeforeDrawing) {
+  std::string phrase = "old";
+  try {
+    // 6 * 10^18 words of 5 characters.
+    static_cast<void>(
+        Phrase(1e20, Shape{}, "-", harness::FailsAtDraw{1}, &phrase));
+    ADD_FAILURE() << "made " << phrase.size() << " bytes";
+  } catch (const std::length_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "pronix::Phrase: a phrase of 6047543406068906497 words is "
+                 "more than a string holds");
+  }
+  EXPECT_EQ(phrase, "old");
+  // 6 * 10^16 words: less than a 64-bit string holds, far more than
+  // memory.
+  if (harness::kHugeAllocationsThrow && sizeof(std::size_t) >= 8) {
+    EXPECT_THROW(static_cast<void>(Phrase(1e18, Shape{}, "-",
+                                          harness::FailsAtDraw{1}, &phrase)),
+                 std::bad_alloc);
+    EXPECT_EQ(phrase, "old");
+  }
+}
+
+// An engine that fails leaves the caller's phrase as it was: at the first
+// draw, inside the first word, at the third word's first draw and at the
+// last draw of all.
+TEST(Phrase, KeepsTheCallersPhraseWhenTheEngineFails) {
+  for (const std::uint64_t failing : {1u, 3u, 13u, 24u}) {
+    std::string phrase = "old";
+    EXPECT_THROW(static_cast<void>(Phrase(
+                     64, Shape{}, "-", harness::FailsAtDraw{failing}, &phrase)),
+                 harness::EngineFailure)
+        << "draw " << failing;
+    EXPECT_EQ(phrase, "old") << "draw " << failing;
+  }
+  // The 24 draws of four words are all there are.
+  std::string phrase;
+  ASSERT_EQ(Phrase(64, Shape{}, "-", harness::FailsAtDraw{25}, &phrase),
+            base::Error());
+  EXPECT_EQ(phrase.size(), 4 * 5 + 3u);
 }
 
 TEST(Phrase, TakesTheSystemSource) {

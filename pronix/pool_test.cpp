@@ -15,6 +15,7 @@
 #include "pronix/internal.hpp"
 #include "pronix/pronix.hpp"
 #include "testing/chi_square.hpp"
+#include "testing/engines.hpp"
 #include "testing/expect.hpp"
 
 namespace pronix {
@@ -43,17 +44,6 @@ std::size_t DistinctCount(std::vector<std::string> words) {
   return static_cast<std::size_t>(std::unique(words.begin(), words.end()) -
                                   words.begin());
 }
-
-// An engine that must not be drawn from.
-struct Untouchable {
-  using result_type = std::uint64_t;
-  static constexpr result_type min() { return 0; }
-  static constexpr result_type max() { return kMax; }
-  result_type operator()() {
-    ADD_FAILURE() << "drawn from";
-    return 0;
-  }
-};
 
 TEST(PoolSize, CountsTheWordsOfAShape) {
   struct Case {
@@ -159,12 +149,13 @@ TEST(UniqueWords, RefusesMoreThanThePoolHolds) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"kept"};
-    const base::Error err = UniqueWords(c.shape, c.n, Untouchable{}, &words);
+    const base::Error err =
+        UniqueWords(c.shape, c.n, harness::Untouchable{}, &words);
     EXPECT_EQ(err, base::Error(c.message));
     EXPECT_EQ(words, std::vector<std::string>{"kept"});
   }
   std::vector<std::string> words = {"replaced"};
-  EXPECT_TRUE(UniqueWords(Shape{}, 0, Untouchable{}, &words).ok());
+  EXPECT_TRUE(UniqueWords(Shape{}, 0, harness::Untouchable{}, &words).ok());
   EXPECT_TRUE(words.empty());
 }
 
@@ -185,9 +176,9 @@ TEST(UniqueWords, ABatchTooLargeForMemoryThrowsBadAlloc) {
   for (const Case& c : cases) {
     if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     std::vector<std::string> words = {"kept"};
-    EXPECT_THROW(
-        static_cast<void>(UniqueWords(c.shape, c.n, Untouchable{}, &words)),
-        std::bad_alloc);
+    EXPECT_THROW(static_cast<void>(
+                     UniqueWords(c.shape, c.n, harness::Untouchable{}, &words)),
+                 std::bad_alloc);
     EXPECT_EQ(words, std::vector<std::string>{"kept"});
   }
 }

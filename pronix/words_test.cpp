@@ -8,22 +8,10 @@
 #include <vector>
 
 #include "pronix/pronix.hpp"
+#include "testing/engines.hpp"
 
 namespace pronix {
 namespace {
-
-// An engine that must not be drawn from.
-struct Untouchable {
-  using result_type = std::uint64_t;
-  static constexpr result_type min() { return 0; }
-  static constexpr result_type max() {
-    return std::numeric_limits<result_type>::max();
-  }
-  result_type operator()() {
-    ADD_FAILURE() << "drawn from";
-    return 0;
-  }
-};
 
 template <typename G>
 std::vector<std::string> WordByWord(Shape shape, std::uint64_t n, G&& engine) {
@@ -80,13 +68,20 @@ TEST(Words, RepeatWithTheSeed) {
 }
 
 TEST(Words, OfNoneDrawNothing) {
-  EXPECT_TRUE(Words(Shape{}, 0, Untouchable{}).empty());
+  EXPECT_TRUE(Words(Shape{}, 0, harness::Untouchable{}).empty());
 }
 
 TEST(Words, MoreThanAListHoldsThrowBeforeDrawing) {
   const std::uint64_t past =
       static_cast<std::uint64_t>(std::vector<std::string>().max_size()) + 1;
-  EXPECT_THROW(Words(Shape{}, past, Untouchable{}), std::length_error);
+  try {
+    static_cast<void>(Words(Shape{}, past, harness::Untouchable{}));
+    ADD_FAILURE() << "no throw";
+  } catch (const std::length_error& e) {
+    // Its own message, not the standard library's vector::reserve.
+    EXPECT_EQ(e.what(), "pronix::Words: " + std::to_string(past) +
+                            " words are more than a list holds");
+  }
 }
 
 TEST(Words, TakeTheSystemSource) {

@@ -253,6 +253,7 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
   base::Error error = PhraseWords(bits, shape, &count);
   if (!error.ok()) return error;
   std::string joined;
+  joined.reserve(internal::PhraseLength(shape, count, separator.size()));
   for (std::uint64_t i = 0; i < count; ++i) {
     if (i > 0) joined += separator;
     joined += Word(shape, engine);

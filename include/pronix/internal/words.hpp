@@ -10,6 +10,7 @@
 #if __cplusplus >= 202002L
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -124,6 +125,12 @@ class Drawer {
 // The word maker behind Word, which draws the word in place.
 PRONIX_API std::string MakeWord(std::int64_t letters, std::int64_t digits,
                                 Drawer draw);
+
+// The length of Phrase's phrase of `count` words of the shape, joined by
+// separators of `separator` bytes. Throws std::length_error when that is
+// more than a std::string holds.
+PRONIX_API std::size_t PhraseLength(Shape shape, std::uint64_t count,
+                                    std::size_t separator);
 
 // The batch maker behind UniqueWords.
 [[nodiscard]] PRONIX_API base::Error MakeUniqueWords(
