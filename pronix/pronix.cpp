@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "base/start_up.hpp"
 #include "pronix/internal.hpp"
@@ -131,23 +130,11 @@ std::string NewWord(std::span<const std::string_view> alfabets) {
 }
 
 std::string New() {
-  internal::DrawFunction function = internal::CurrentDraw();
-  const internal::Drawer draw(function);
-  const std::span<const std::string_view> alfabets =
-      prefixAlfabets(PrefixLength, draw);
-  // The table is never extended in place: the word gets a list of its own,
-  // a copy of the letter run followed by the digit alphabets, made as Word
-  // makes the same word from the same draws. A count past what a vector
-  // can hold throws length_error before anything but the coin is drawn.
-  const std::size_t digit_count = digitCount(DigitLength);
-  std::vector<std::string_view> alf;
-  if (digit_count > alf.max_size() - alfabets.size()) {
-    throw std::length_error("pronix: a word of too many digits");
-  }
-  alf.reserve(alfabets.size() + digit_count);
-  alf.assign(alfabets.begin(), alfabets.end());
-  alf.insert(alf.end(), digit_count, internal::kDigits);
-  return drawWord(alf, draw);
+  // The word is drawn in place, as Word draws it: the list of alphabets,
+  // the letter run and an alphabet a digit, is the one MakeWord walks, and
+  // need not be written out at a list entry a digit.
+  internal::DrawFunction draw = internal::CurrentDraw();
+  return internal::MakeWord(PrefixLength, DigitLength, internal::Drawer(draw));
 }
 
 double EntropyBits(Shape shape) {

@@ -238,35 +238,54 @@ TEST(CheckedSize, ThrowsPastWhatTheSizeHolds) {
 }
 
 // A word takes about its own size in memory, not a copy of an alphabet a
-// digit: the peak resident memory of a child that makes a word of 8 Mi
-// digits grows by about 8 MiB (by an eighth more under AddressSanitizer,
-// whose shadow memory the word's pages take too), where 16 bytes a digit
-// would take 128 MiB.
+// digit, from Word and from New alike: the peak resident memory of a child
+// that makes a word of 8 Mi digits (2 Mi from New, whose draws take a lock
+// each) grows by about the word's size (by an eighth more under
+// AddressSanitizer, whose shadow memory the word's pages take too), where
+// 16 bytes a digit would take 16 times as much.
 TEST(Word, TakesAboutItsOwnSizeInMemory) {
-  constexpr std::size_t kDigitCount = std::size_t{8} << 20;
-  harness::Process child(
-      [] {
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const std::string word =
-            Word(Shape{3, static_cast<int>(kDigitCount)}, std::mt19937_64(27));
-        getrusage(RUSAGE_SELF, &after);
-        if (word.size() != 3 + kDigitCount) return 1;
-        // ru_maxrss counts KiB.
-        const std::string grown = std::to_string(
-            static_cast<long long>(after.ru_maxrss - before.ru_maxrss) * 1024);
-        return write(STDOUT_FILENO, grown.data(), grown.size()) ==
-                       static_cast<ssize_t>(grown.size())
-                   ? 0
-                   : 1;
-      },
-      std::chrono::seconds(60));
-  const harness::Result result = child.Wait();
-  ASSERT_EQ(result.status, 0) << result.err;
-  const long long grown = std::stoll(result.out);
-  // The word's own pages are seen, so the measure is a real one.
-  EXPECT_GT(grown, static_cast<long long>(kDigitCount / 2));
-  EXPECT_LT(grown, static_cast<long long>(kDigitCount * 2));
+  struct Case {
+    const char* maker;
+    std::size_t digits;
+    std::string (*make)(std::size_t digits);
+  };
+  const Case cases[] = {
+      {"Word", std::size_t{8} << 20,
+       [](std::size_t digits) {
+         return Word(Shape{3, static_cast<int>(digits)}, std::mt19937_64(27));
+       }},
+      {"New", std::size_t{2} << 20,
+       [](std::size_t digits) {
+         PrefixLength = 3;
+         DigitLength = static_cast<std::int64_t>(digits);
+         return New();
+       }},
+  };
+  for (const Case& c : cases) {
+    harness::Process child(
+        [&c] {
+          rusage before{}, after{};
+          getrusage(RUSAGE_SELF, &before);
+          const std::string word = c.make(c.digits);
+          getrusage(RUSAGE_SELF, &after);
+          if (word.size() != 3 + c.digits) return 1;
+          // ru_maxrss counts KiB.
+          const std::string grown = std::to_string(
+              static_cast<long long>(after.ru_maxrss - before.ru_maxrss) *
+              1024);
+          return write(STDOUT_FILENO, grown.data(), grown.size()) ==
+                         static_cast<ssize_t>(grown.size())
+                     ? 0
+                     : 1;
+        },
+        std::chrono::seconds(60));
+    const harness::Result result = child.Wait();
+    ASSERT_EQ(result.status, 0) << c.maker << ": " << result.err;
+    const long long grown = std::stoll(result.out);
+    // The word's own pages are seen, so the measure is a real one.
+    EXPECT_GT(grown, static_cast<long long>(c.digits / 2)) << c.maker;
+    EXPECT_LT(grown, static_cast<long long>(c.digits * 2)) << c.maker;
+  }
 }
 
 TEST_F(GeneratorTest, LongWordsAreMade) {
