@@ -94,8 +94,8 @@ TEST(Command, LongWordsAreWrittenWhole) {
 // Past what the machine can hold, with the letters or without. Counts past
 // 32 bits fail as a whole on a 32-bit processor, never cut to their low
 // bits (2^32 + 2 would make "nyn09"); on a 64-bit one they fail in the
-// allocator, which an address-space limit keeps from succeeding on a
-// machine of much memory.
+// allocator, which an address-space limit below the word's 4 GiB keeps
+// from succeeding on a machine of much memory.
 TEST(Command, WordTooLargeForMemoryIsAnError) {
   constexpr bool k64Bit = sizeof(std::size_t) == 8;
   struct Case {
@@ -109,7 +109,7 @@ TEST(Command, WordTooLargeForMemoryIsAnError) {
       {{"-d", "4294967296"}, "4294967296", k64Bit},
       {{"-p", "3", "-d", "4294967298"}, "4294967298", k64Bit},
   };
-  constexpr rlim_t kAddressSpace = rlim_t{8} << 30;
+  constexpr rlim_t kAddressSpace = rlim_t{2} << 30;
   for (const Case& c : cases) {
     if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     harness::Command command = Pronix(c.args);
