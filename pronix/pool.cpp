@@ -2,9 +2,10 @@
 // words drawn from it without replacement.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
-#include <numeric>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,12 +121,23 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 void Shuffled(const Pool& pool, std::uint64_t n, internal::Drawer draw,
               std::vector<std::string>& words) {
   if (pool.size() / 2 <= n) {
-    std::vector<std::uint64_t> places(internal::CheckedSize(pool.size()));
-    std::iota(places.begin(), places.end(), std::uint64_t{0});
+    // Each place holds the number there XOR the place, so that the zeroed
+    // memory the system hands out reads as the numbers in order: no pass
+    // over the list before the first draw, which for a pool of a hundred
+    // million would be a second that no draw, and so no caller's engine,
+    // could interrupt.
+    struct Free {
+      void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    const std::unique_ptr<std::uint64_t[], Free> places(
+        static_cast<std::uint64_t*>(std::calloc(
+            internal::CheckedSize(pool.size()), sizeof(std::uint64_t))));
+    if (!places) throw std::bad_alloc();
     for (std::size_t i = 0; i < n; ++i) {
       const auto j = static_cast<std::size_t>(i + draw(pool.size() - i));
-      std::swap(places[i], places[j]);
-      words.push_back(pool.Nth(places[i]));
+      const std::uint64_t chosen = places[j] ^ j;
+      places[j] = places[i] ^ i ^ j;  // place i is never looked at again
+      words.push_back(pool.Nth(chosen));
     }
     return;
   }

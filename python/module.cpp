@@ -1,6 +1,7 @@
 // pronix._pronix, the extension behind the Python package pronix: the word
 // generator's functions with Python's types and errors. The words
-// themselves are made by the C++ library; this file only converts.
+// themselves are made by the C++ library, one call into it per Python call;
+// this file only converts, and lets Ctrl-C through while the library works.
 #include <Python.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -8,13 +9,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -32,9 +36,28 @@ struct Int {
   py::int_ value;
 };
 
+// A yes or no as Python code gives it: True or False, and nothing that
+// merely converts to one (an int, numpy's bool_, an object with __bool__).
+struct Flag {
+  bool value = false;
+};
+
 }  // namespace pronix::python
 
 namespace pybind11::detail {
+
+// obj.name, or nullptr when obj has no such attribute; any other error
+// that getting it raises (KeyboardInterrupt among them) is passed on.
+inline object AttributeOrNone(handle obj, const char* name) {
+  PyObject* value = PyObject_GetAttrString(obj.ptr(), name);
+  if (value == nullptr) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
+      throw error_already_set();
+    }
+    PyErr_Clear();
+  }
+  return reinterpret_steal<object>(value);
+}
 
 // True for a bool, and for the booleans of libraries that follow numpy's
 // scalar protocol, whose dtype is of kind "b": numpy.bool_ stands for an
@@ -42,21 +65,11 @@ namespace pybind11::detail {
 // count.
 inline bool IsBoolLike(handle src) {
   if (PyBool_Check(src.ptr())) return true;
-  PyObject* dtype = PyObject_GetAttrString(src.ptr(), "dtype");
-  if (dtype == nullptr) {
-    PyErr_Clear();
-    return false;
-  }
-  PyObject* kind = PyObject_GetAttrString(dtype, "kind");
-  Py_DECREF(dtype);
-  if (kind == nullptr) {
-    PyErr_Clear();
-    return false;
-  }
-  const bool boolean =
-      PyUnicode_Check(kind) && PyUnicode_CompareWithASCIIString(kind, "b") == 0;
-  Py_DECREF(kind);
-  return boolean;
+  const object dtype = AttributeOrNone(src, "dtype");
+  if (!dtype) return false;
+  const object kind = AttributeOrNone(dtype, "kind");
+  return kind && PyUnicode_Check(kind.ptr()) &&
+         PyUnicode_CompareWithASCIIString(kind.ptr(), "b") == 0;
 }
 
 template <>
@@ -65,11 +78,9 @@ struct type_caster<pronix::python::Int> {
 
   bool load(handle src, bool /*convert*/) {
     if (!src || !PyIndex_Check(src.ptr()) || IsBoolLike(src)) return false;
+    // What an __index__ raises is the caller's error, passed on as it is.
     PyObject* index = PyNumber_Index(src.ptr());
-    if (index == nullptr) {
-      PyErr_Clear();
-      return false;
-    }
+    if (index == nullptr) throw error_already_set();
     value.value = reinterpret_steal<int_>(index);
     return true;
   }
@@ -77,6 +88,22 @@ struct type_caster<pronix::python::Int> {
   static handle cast(const pronix::python::Int& src, return_value_policy,
                      handle) {
     return src.value.inc_ref();
+  }
+};
+
+template <>
+struct type_caster<pronix::python::Flag> {
+  PYBIND11_TYPE_CASTER(pronix::python::Flag, const_name("bool"));
+
+  bool load(handle src, bool /*convert*/) {
+    if (!src || !PyBool_Check(src.ptr())) return false;
+    value.value = src.ptr() == Py_True;
+    return true;
+  }
+
+  static handle cast(const pronix::python::Flag& src, return_value_policy,
+                     handle) {
+    return bool_(src.value).release();
   }
 };
 
@@ -90,7 +117,8 @@ namespace {
   throw py::error_already_set();
 }
 
-std::string Repr(const Int& i) { return py::repr(i.value).cast<std::string>(); }
+std::string Repr(py::handle h) { return py::repr(h).cast<std::string>(); }
+std::string Repr(const Int& i) { return Repr(i.value); }
 
 // The value of i, refused with ValueError below 0; nullopt above max.
 std::optional<std::uint64_t> NonNegative(const Int& i, const char* name,
@@ -113,6 +141,10 @@ std::optional<std::uint64_t> NonNegative(const Int& i, const char* name,
   return static_cast<std::uint64_t>(u);
 }
 
+constexpr std::uint64_t kMost64 = std::numeric_limits<std::uint64_t>::max();
+constexpr auto kMostInList =
+    static_cast<std::uint64_t>(std::numeric_limits<Py_ssize_t>::max());
+
 using Letters = decltype(Shape::letters);
 using Digits = decltype(Shape::digits);
 constexpr auto kMaxLetters =
@@ -134,7 +166,7 @@ Shape ShapeOf(const Int& letters, const Int& digits, PyObject* too_long,
                static_cast<Digits>(*d)};
 }
 
-// The shape of a word to be made: a word with more digits than a shape
+// The shape of words to be made: a word with more digits than a shape
 // holds does not fit in memory either.
 Shape WordShape(const Int& letters, const Int& digits) {
   return ShapeOf(letters, digits, PyExc_MemoryError,
@@ -145,6 +177,13 @@ Shape WordShape(const Int& letters, const Int& digits) {
 Shape CountedShape(const Int& letters, const Int& digits) {
   return ShapeOf(letters, digits, PyExc_OverflowError,
                  " is more than a shape holds, " + std::to_string(kMaxDigits));
+}
+
+std::optional<std::uint64_t> Seed(const std::optional<Int>& seed) {
+  if (!seed) return std::nullopt;
+  const std::optional<std::uint64_t> s = NonNegative(*seed, "seed", kMost64);
+  if (!s) throw py::value_error("seed must be below 2**64, not " + Repr(*seed));
+  return s;
 }
 
 // Thrown out of the library, across C++ frames only, when a signal's
@@ -158,24 +197,32 @@ void CheckSignals() {
   if (PyErr_CheckSignals() != 0) throw Interrupted{};
 }
 
-// Draws from engine, looking at Python's pending signals every 2^16 draws
-// (well under a millisecond): one long word, or a unique batch, made
-// without the GIL can still be interrupted. The values are engine's, in
-// its order, so a seed gives the same words as on the engine itself.
+// The thread that runs Python's signal handlers, the interpreter's main
+// thread, as the module found it on import.
+constinit unsigned long main_thread = 0;
+
+// Draws from engine, looking at Python's pending signals every 1024 draws
+// on the main thread (microseconds, or a page fault a draw where a unique
+// batch touches its list of numbers), and never on another, where Python
+// runs no handler: a long word, a phrase or a batch, made without the GIL,
+// can still be interrupted. The values are engine's, in its order, so a
+// seed gives the same words as on the engine itself.
 template <typename G>
 class Interruptible {
  public:
   using result_type = typename G::result_type;
   static constexpr result_type min() { return G::min(); }
   static constexpr result_type max() { return G::max(); }
-  explicit Interruptible(G& engine) : engine_(engine) {}
+  explicit Interruptible(G& engine)
+      : engine_(engine), main_(PyThread_get_thread_ident() == main_thread) {}
   result_type operator()() {
-    if ((++draws_ & 0xffff) == 0) CheckSignals();
+    if (main_ && (++draws_ & 0x3ff) == 0) CheckSignals();
     return engine_();
   }
 
  private:
   G& engine_;
+  bool main_;
   std::uint64_t draws_ = 0;
 };
 
@@ -188,6 +235,8 @@ class Interruptible {
     std::rethrow_exception(thrown);
   } catch (const Interrupted&) {
     throw py::error_already_set();
+  } catch (const py::error_already_set&) {
+    throw;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   } catch (const std::system_error& e) {
@@ -201,132 +250,278 @@ class Interruptible {
   Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
 }
 
+// Runs make(engine) without the GIL on the engine that the seed asks for,
+// std::mt19937_64(seed) or the system's source, wrapped to let Ctrl-C
+// through; what the library throws is raised as RaiseFor says.
+template <typename Make>
+void WithEngine(const std::optional<std::uint64_t>& seed,
+                const std::string& what_does_not_fit, Make make) {
+  try {
+    py::gil_scoped_release release;
+    if (seed) {
+      std::mt19937_64 seeded(*seed);
+      Interruptible<std::mt19937_64> engine(seeded);
+      make(engine);
+    } else {
+      SystemRandom system;
+      Interruptible<SystemRandom> engine(system);
+      make(engine);
+    }
+  } catch (...) {
+    RaiseFor(std::current_exception(), what_does_not_fit);
+  }
+}
+
+// A Python str of size characters to write ASCII into, or MemoryError
+// with what_does_not_fit.
+py::str NewStr(std::uint64_t size, const std::string& what_does_not_fit) {
+  PyObject* s = size <= kMostInList
+                    ? PyUnicode_New(static_cast<Py_ssize_t>(size), 127)
+                    : nullptr;
+  if (s == nullptr) {
+    PyErr_Clear();
+    Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
+  }
+  return py::reinterpret_steal<py::str>(s);
+}
+
+py::str ToStr(const std::string& s, const std::string& what_does_not_fit) {
+  py::str out = NewStr(s.size(), what_does_not_fit);
+  std::memcpy(PyUnicode_DATA(out.ptr()), s.data(), s.size());
+  return out;
+}
+
 // Words are made and put into the list this many at a time, the GIL
 // released for each chunk and the signals looked at between them.
 constexpr std::size_t kChunk = 4096;
 
-// Puts words[begin, end) into list at the same places, as Python strings.
-void Store(const py::list& list, std::size_t at,
-           const std::vector<std::string>& words, std::size_t begin,
-           std::size_t end) {
-  for (std::size_t i = begin; i < end; ++i) {
-    PyObject* s = PyUnicode_FromStringAndSize(
-        words[i].data(), static_cast<Py_ssize_t>(words[i].size()));
-    if (s == nullptr) throw py::error_already_set();
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(at + i - begin), s);
-  }
-}
-
 // A list of n places to fill, or MemoryError when Python cannot hold it.
 py::list NewList(std::uint64_t n, const std::string& what_does_not_fit) {
-  auto out =
-      py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(n)));
-  if (!out) {
+  PyObject* list =
+      n <= kMostInList ? PyList_New(static_cast<Py_ssize_t>(n)) : nullptr;
+  if (list == nullptr) {
     PyErr_Clear();
     Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
   }
-  return out;
+  return py::reinterpret_steal<py::list>(list);
 }
 
-// n words of Word's, all from one engine, chunk by chunk into the list:
-// the same words as n calls on the engine, in order.
-template <typename G>
-py::list Batch(std::uint64_t n, Shape shape, G&& engine,
-               const std::string& what_does_not_fit) {
-  py::list out = NewList(n, what_does_not_fit);
-  Interruptible<std::remove_reference_t<G>> interruptible(engine);
+// A new list of n places, filled in order by Put: should the filling stop,
+// the list is cut to the places filled, so that freeing it does not read
+// through the rest, which for a long list the system has not even mapped.
+class Filling {
+ public:
+  Filling(std::uint64_t n, const std::string& what_does_not_fit)
+      : list_(NewList(n, what_does_not_fit)) {}
+  Filling(const Filling&) = delete;
+  Filling& operator=(const Filling&) = delete;
+  ~Filling() {
+    if (list_ && filled_ < PyList_GET_SIZE(list_.ptr())) {
+      Py_SET_SIZE(list_.ptr(), filled_);
+    }
+  }
+
+  // Puts strings into the next places, as Python strs.
+  void Put(std::span<const std::string> strings,
+           const std::string& what_does_not_fit) {
+    for (const std::string& s : strings) {
+      PyList_SET_ITEM(list_.ptr(), filled_,
+                      ToStr(s, what_does_not_fit).release().ptr());
+      ++filled_;
+    }
+  }
+
+  py::list Done() { return std::move(list_); }
+
+ private:
+  py::list list_;
+  Py_ssize_t filled_ = 0;
+};
+
+// n strings of make(engine), all from one engine, chunk by chunk into a
+// list: the same strings as n calls on the engine, in order.
+template <typename Make>
+py::list Batch(std::uint64_t n, const std::optional<std::uint64_t>& seed,
+               const std::string& what_does_not_fit, Make make) {
+  Filling out(n, what_does_not_fit);
   std::vector<std::string> chunk;
-  try {
+  auto fill = [&](auto& engine) {
     for (std::uint64_t at = 0; at < n; at += chunk.size()) {
       const auto size =
           static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, n - at));
-      {
-        py::gil_scoped_release release;
-        chunk.clear();
-        chunk.reserve(size);
-        for (std::size_t i = 0; i < size; ++i)
-          chunk.push_back(Word(shape, interruptible));
-      }
-      Store(out, static_cast<std::size_t>(at), chunk, 0, chunk.size());
-      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      chunk.clear();
+      chunk.reserve(size);
+      for (std::size_t i = 0; i < size; ++i) chunk.push_back(make(engine));
+      py::gil_scoped_acquire gil;
+      out.Put(chunk, what_does_not_fit);
+      if (PyErr_CheckSignals() != 0) throw Interrupted{};
     }
-  } catch (const py::error_already_set&) {
-    throw;
+  };
+  WithEngine(seed, what_does_not_fit, fill);
+  return out.Done();
+}
+
+std::string OfShape(const Int& letters, const Int& digits) {
+  return "of " + Repr(letters) + " letters and " + Repr(digits) + " digits";
+}
+
+// One word from the system's source, written into its Python str a piece
+// at a time: a long word costs its own size once, and Ctrl-C stops it
+// between pieces. The letters come from Word with the word's coin; the
+// digits as words of digits alone, whose coins decide nothing, each digit
+// drawn as a word's is: the same word, of the same chances, as one call of
+// Word, which no seed is promised to repeat.
+py::str PyWord(const Int& letters, const Int& digits) {
+  const Shape shape = WordShape(letters, digits);
+  const std::string too_long = "a word " + OfShape(letters, digits) + " does";
+  constexpr int kPiece = 1 << 16;
+  std::string run;
+  SystemRandom system;
+  try {
+    run = Word(Shape{shape.letters, 0}, system);
   } catch (...) {
-    RaiseFor(std::current_exception(), what_does_not_fit);
+    RaiseFor(std::current_exception(), too_long);
   }
+  const auto size = run.size() + static_cast<std::uint64_t>(shape.digits);
+  py::str out = NewStr(size, too_long);
+  char* text = static_cast<char*>(PyUnicode_DATA(out.ptr()));
+  std::memcpy(text, run.data(), run.size());
+  WithEngine(std::nullopt, too_long, [&](auto& engine) {
+    for (std::uint64_t at = run.size(); at < size;) {
+      const auto piece = static_cast<int>(std::min<std::uint64_t>(
+          kPiece, size - at));
+      const std::string part = Word(Shape{0, piece}, engine);
+      std::memcpy(text + at, part.data(), part.size());
+      at += part.size();
+    }
+  });
   return out;
 }
 
-// The words into a new list, kChunk at a time with the signals looked at
-// between.
-py::list ToList(const std::vector<std::string>& words,
-                const std::string& what_does_not_fit) {
-  py::list out = NewList(words.size(), what_does_not_fit);
-  for (std::size_t at = 0; at < words.size(); at += kChunk) {
-    Store(out, at, words, at, std::min(words.size(), at + kChunk));
-    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-  }
-  return out;
-}
-
-// n distinct words from engine, as UniqueWords makes them.
-template <typename G>
-py::list Unique(std::uint64_t n, Shape shape, G&& engine,
-                const std::string& what_does_not_fit) {
+// A batch of n distinct words, or ValueError naming the pool when it holds
+// fewer; the library refuses such a count before anything is drawn.
+py::list UniqueBatch(const Int& n, std::optional<std::uint64_t> count,
+                     Shape shape, const std::optional<std::uint64_t>& seed,
+                     const std::string& what_does_not_fit) {
   std::vector<std::string> words;
   base::Error error;
-  try {
-    py::gil_scoped_release release;
-    Interruptible<std::remove_reference_t<G>> interruptible(engine);
-    error = UniqueWords(shape, n, interruptible, &words);
-  } catch (...) {
-    RaiseFor(std::current_exception(), what_does_not_fit);
+  if (!count) {
+    // 2**64 or more: past every pool the library counts, unless its count
+    // saturated. The library's message, for the largest count it takes,
+    // with this one.
+    if (PoolSize(shape) == kMost64) {
+      Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
+    }
+    error = UniqueWords(shape, kMost64, std::mt19937_64(), &words);
+    std::string message = error.message();
+    const std::string largest = std::to_string(kMost64);
+    const std::size_t at = message.find(largest);
+    if (at != std::string::npos) message.replace(at, largest.size(), Repr(n));
+    throw py::value_error(message);
   }
+  WithEngine(seed, what_does_not_fit, [&](auto& engine) {
+    error = UniqueWords(shape, *count, engine, &words);
+  });
   if (!error.ok()) throw py::value_error(error.message());
-  return ToList(words, what_does_not_fit);
+  Filling out(words.size(), what_does_not_fit);
+  for (std::size_t at = 0; at < words.size(); at += kChunk) {
+    out.Put(std::span(words).subspan(at, std::min(kChunk, words.size() - at)),
+            what_does_not_fit);
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+  return out.Done();
 }
 
 std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
-  return std::to_string(n) + " words of " + Repr(letters) + " letters and " +
-         Repr(digits) + " digits";
-}
-
-py::str PyWord(const Int& letters, const Int& digits) {
-  const Shape shape = WordShape(letters, digits);
-  std::string w;
-  try {
-    py::gil_scoped_release release;
-    SystemRandom engine;
-    w = Word(shape, Interruptible<SystemRandom>(engine));
-  } catch (...) {
-    RaiseFor(std::current_exception(), "a word of " + Repr(letters) +
-                                           " letters and " + Repr(digits) +
-                                           " digits does");
-  }
-  return py::str(w.data(), w.size());
+  return std::to_string(n) + " words " + OfShape(letters, digits);
 }
 
 py::list PyWords(const Int& n, const Int& letters, const Int& digits,
-                 bool unique, const std::optional<Int>& seed) {
-  const std::optional<std::uint64_t> count = NonNegative(
-      n, "n",
-      static_cast<std::uint64_t>(std::numeric_limits<Py_ssize_t>::max()));
-  if (!count)
+                 Flag unique, const std::optional<Int>& seed) {
+  // A unique batch past what a list holds may still be past its pool, which
+  // is the error to give.
+  const std::optional<std::uint64_t> count =
+      NonNegative(n, "n", unique.value ? kMost64 : kMostInList);
+  if (!count && !unique.value) {
     Raise(PyExc_MemoryError, "n=" + Repr(n) + " words do not fit in memory");
-  const Shape shape = WordShape(letters, digits);
-  std::optional<std::uint64_t> s;
-  if (seed) {
-    s = NonNegative(*seed, "seed", std::numeric_limits<std::uint64_t>::max());
-    if (!s) {
-      throw py::value_error("seed must be below 2**64, not " + Repr(*seed));
-    }
   }
-  const std::string too_many = Describe(*count, letters, digits) + " do";
-  if (unique && s) return Unique(*count, shape, std::mt19937_64(*s), too_many);
-  if (unique) return Unique(*count, shape, SystemRandom{}, too_many);
-  if (s) return Batch(*count, shape, std::mt19937_64(*s), too_many);
-  return Batch(*count, shape, SystemRandom{}, too_many);
+  const Shape shape = WordShape(letters, digits);
+  const std::optional<std::uint64_t> s = Seed(seed);
+  const std::string too_many =
+      count ? Describe(*count, letters, digits) + " do"
+            : "n=" + Repr(n) + " words do";
+  if (unique.value) return UniqueBatch(n, count, shape, s, too_many);
+  return Batch(*count, s, too_many,
+               [shape](auto& engine) { return Word(shape, engine); });
+}
+
+// What each phrase of bits takes: its length, from the count of its words
+// and the length of a word, and the message for when it does not fit. A
+// phrase that could never fit is refused before any of it is drawn. The
+// letters a word has are Word's, asked of it on an engine of its own.
+struct PhraseSize {
+  std::uint64_t length;
+  std::string too_long;
+};
+
+PhraseSize SizeOfPhrase(double bits, Shape shape, std::string_view sep,
+                        const Int& letters, const Int& digits) {
+  std::uint64_t count = 0;
+  const base::Error error = PhraseWords(bits, shape, &count);
+  if (!error.ok()) throw py::value_error(error.message());
+  PhraseSize size{0, Describe(count, letters, digits) + " do"};
+  if (count == 0) return size;
+  const std::uint64_t word =
+      Word(Shape{shape.letters, 0}, std::mt19937_64()).size() +
+      static_cast<std::uint64_t>(shape.digits);
+  const std::uint64_t each = word + sep.size();
+  if (count > (kMostInList + sep.size()) / each) {
+    Raise(PyExc_MemoryError, size.too_long + " not fit in memory");
+  }
+  size.length = count * each - sep.size();
+  return size;
+}
+
+// Phrase, whose errors SizeOfPhrase has already raised.
+template <typename G>
+std::string MakePhrase(double bits, Shape shape, std::string_view sep,
+                       G& engine) {
+  std::string phrase;
+  const base::Error error = Phrase(bits, shape, sep, engine, &phrase);
+  if (!error.ok()) throw py::value_error(error.message());
+  return phrase;
+}
+
+py::str PyPhrase(double bits, const Int& letters, const Int& digits,
+                 const std::string& sep, const std::optional<Int>& seed) {
+  const Shape shape = WordShape(letters, digits);
+  const std::optional<std::uint64_t> s = Seed(seed);
+  const PhraseSize size = SizeOfPhrase(bits, shape, sep, letters, digits);
+  // The str first, so that a phrase too long for memory fails at once.
+  py::str out = NewStr(size.length, size.too_long);
+  std::string phrase;
+  WithEngine(s, size.too_long, [&](auto& engine) {
+    phrase = MakePhrase(bits, shape, sep, engine);
+  });
+  std::memcpy(PyUnicode_DATA(out.ptr()), phrase.data(), phrase.size());
+  return out;
+}
+
+py::list PyPhrases(const Int& n, double bits, const Int& letters,
+                   const Int& digits, const std::string& sep,
+                   const std::optional<Int>& seed) {
+  const std::optional<std::uint64_t> count = NonNegative(n, "n", kMostInList);
+  const std::string too_many = "n=" + Repr(n) + " phrases do";
+  if (!count) Raise(PyExc_MemoryError, too_many + " not fit in memory");
+  const Shape shape = WordShape(letters, digits);
+  const std::optional<std::uint64_t> s = Seed(seed);
+  const PhraseSize size = SizeOfPhrase(bits, shape, sep, letters, digits);
+  // One phrase first, as phrase() would: one too long for memory fails at
+  // once.
+  NewStr(size.length, size.too_long);
+  return Batch(*count, s, too_many, [&](auto& engine) {
+    return MakePhrase(bits, shape, sep, engine);
+  });
 }
 
 // The exact number of words of the shape: its letter runs, at most
@@ -382,22 +577,39 @@ PYBIND11_MODULE(_pronix, m) {
       "The extension behind the package pronix, whose functions of the same "
       "names document these; import pronix instead.";
   m.attr("__version__") = PRONIX_PYTHON_VERSION;
+  main_thread = py::module_::import("threading")
+                    .attr("main_thread")()
+                    .attr("ident")
+                    .cast<unsigned long>();
 
-  m.def("word", &PyWord, py::arg("letters") = 3, py::arg("digits") = 2,
+  // The defaults of every shape are the library's.
+  constexpr pronix::Shape kShape{};
+  constexpr double kBits = 64;
+  m.def("word", &PyWord, py::arg("letters") = kShape.letters,
+        py::arg("digits") = kShape.digits,
         "pronix.word, without its documentation.");
-  m.def("words", &PyWords, py::arg("n"), py::arg("letters") = 3,
-        py::arg("digits") = 2, py::kw_only(),
-        py::arg("unique").noconvert() = false, py::arg("seed") = py::none(),
+  m.def("words", &PyWords, py::arg("n"), py::arg("letters") = kShape.letters,
+        py::arg("digits") = kShape.digits, py::kw_only(),
+        py::arg("unique") = Flag{false}, py::arg("seed") = py::none(),
         "pronix.words, without its documentation.");
-  m.def("pool_size", &PyPoolSize, py::arg("letters") = 3, py::arg("digits") = 2,
+  m.def("phrase", &PyPhrase, py::arg("bits") = kBits,
+        py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
+        py::arg("sep") = "-", py::kw_only(), py::arg("seed") = py::none(),
+        "pronix.phrase, without its documentation.");
+  m.def("phrases", &PyPhrases, py::arg("n"), py::arg("bits") = kBits,
+        py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
+        py::arg("sep") = "-", py::kw_only(), py::arg("seed") = py::none(),
+        "pronix.phrases, without its documentation.");
+  m.def("pool_size", &PyPoolSize, py::arg("letters") = kShape.letters,
+        py::arg("digits") = kShape.digits,
         "pronix.pool_size, without its documentation.");
-  m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = 3,
-        py::arg("digits") = 2,
+  m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = kShape.letters,
+        py::arg("digits") = kShape.digits,
         "pronix.entropy_bits, without its documentation.");
-  m.def("min_entropy_bits", &PyMinEntropyBits, py::arg("letters") = 3,
-        py::arg("digits") = 2,
+  m.def("min_entropy_bits", &PyMinEntropyBits,
+        py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
         "pronix.min_entropy_bits, without its documentation.");
-  m.def("phrase_words", &PyPhraseWords, py::arg("bits") = 64.0,
-        py::arg("letters") = 3, py::arg("digits") = 2,
+  m.def("phrase_words", &PyPhraseWords, py::arg("bits") = kBits,
+        py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
         "pronix.phrase_words, without its documentation.");
 }

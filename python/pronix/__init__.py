@@ -43,6 +43,7 @@ __all__ = [
     "min_entropy_bits",
     "phrase",
     "phrase_words",
+    "phrases",
     "pool_size",
     "word",
     "words",
@@ -93,7 +94,8 @@ def words(
 
     Raises ValueError for a negative count or a seed out of range,
     MemoryError for a batch too large for memory, TypeError for a count or
-    seed that is not an int, or a unique that is not a bool, OSError, with
+    seed that is not an int, or a unique that is not True or False (an
+    int, numpy's bool_ or an object with __bool__ is refused), OSError, with
     its errno, when the system's random source fails. The words are made
     without the GIL held, a few thousand at a time: other threads run
     meanwhile, and may call pronix too, and Ctrl-C (KeyboardInterrupt)
@@ -170,8 +172,9 @@ def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
 
     Raises ValueError for bits that are negative, NaN or infinite, for a
     shape whose word holds no bits (letters=0, digits=0) when bits > 0,
-    and for a count past 2**64 - 1; TypeError for bits that are not a real
-    number, or a count that is not an int.
+    and for a count past 2**64 - 1; OverflowError for bits past what a
+    float holds, as float() raises it (10**400); TypeError for bits that
+    are not a real number, or a count that is not an int.
     """
     return _pronix.phrase_words(_bits(bits), letters, digits)
 
@@ -199,13 +202,44 @@ def phrase(
     pronix::Phrase on std::mt19937_64 engine(S), and repeat with the seed:
     no secret.
 
-    Raises as phrase_words() and words() do, and TypeError for a sep that
-    is not a str.
+    Raises as phrase_words() and words() do (MemoryError for a phrase too
+    long for memory), and TypeError for a sep that is not a str. The
+    phrase is made by one call of pronix::Phrase, without the GIL held,
+    and Ctrl-C (KeyboardInterrupt) stops a long one.
     """
+    return _pronix.phrase(_bits(bits), letters, digits, _sep(sep), seed=seed)
+
+
+def phrases(
+    n: int,
+    bits: float = 64,
+    letters: int = 3,
+    digits: int = 2,
+    sep: str = "-",
+    *,
+    seed: int | None = None,
+) -> list[str]:
+    """A list of n phrases, each as phrase() makes it.
+
+    Without a seed each phrase is drawn from the system's random source.
+    With seed=S the phrases are those of pronix::Phrase called n times on
+    one std::mt19937_64 engine(S): the words of words(n *
+    phrase_words(bits, letters, digits), letters, digits, seed=S), grouped
+    and joined by sep, and no secret. n = 0 gives an empty list, once the
+    bits and the shape are found good.
+
+    Raises as phrase() does, and MemoryError for a batch too large for
+    memory. The phrases are made as words() makes its words: a few
+    thousand at a time without the GIL, and Ctrl-C stops a long call.
+    """
+    return _pronix.phrases(n, _bits(bits), letters, digits, _sep(sep), seed=seed)
+
+
+def _sep(sep: str) -> str:
+    """sep, which must be a str (not bytes, which the extension would take)."""
     if not isinstance(sep, str):
         raise TypeError(f"sep must be a str, not {type(sep).__name__}")
-    count = phrase_words(bits, letters, digits)
-    return sep.join(words(count, letters, digits, seed=seed))
+    return sep
 
 
 def _bits(bits: float) -> float:

@@ -2,6 +2,8 @@
 output, one a line, as pwgen and xkcdpass write theirs."""
 
 import argparse
+import errno
+import inspect
 import os
 import signal
 import sys
@@ -9,9 +11,13 @@ from collections.abc import Iterator
 
 import pronix
 
-# Unseeded words are made and written this many at a time, so that a large
-# count takes no more memory than this.
+# Unseeded words are made and written this many at a time, and phrases as
+# many as hold this many words, so that a large count takes no more memory
+# than this.
 _BATCH = 65536
+
+# The shape's defaults, as the module states them.
+_SHAPE = inspect.signature(pronix.words).parameters
 
 
 def _parser() -> argparse.ArgumentParser:
@@ -36,9 +42,15 @@ def _parser() -> argparse.ArgumentParser:
         "count", nargs="?", type=int, default=1, help="how many words or phrases (default: %(default)s)"
     )
     parser.add_argument(
-        "-p", "--letters", type=int, default=3, help="letters of a word, 6 at most (default: %(default)s)"
+        "-p",
+        "--letters",
+        type=int,
+        default=_SHAPE["letters"].default,
+        help="letters of a word, 6 at most (default: %(default)s)",
     )
-    parser.add_argument("-d", "--digits", type=int, default=2, help="digits of a word (default: %(default)s)")
+    parser.add_argument(
+        "-d", "--digits", type=int, default=_SHAPE["digits"].default, help="digits of a word (default: %(default)s)"
+    )
     parser.add_argument("-u", "--unique", action="store_true", help="no word twice")
     parser.add_argument(
         "--seed", type=int, metavar="SEED", help="words that repeat with SEED (0 <= SEED < 2**64): no secret"
@@ -60,49 +72,73 @@ def _parser() -> argparse.ArgumentParser:
     return parser
 
 
-def _lines(args: argparse.Namespace, parser: argparse.ArgumentParser) -> Iterator[list[str]]:
-    """The lines to write, in batches."""
-    shape = {"letters": args.letters, "digits": args.digits}
+def _batches(args: argparse.Namespace, parser: argparse.ArgumentParser) -> Iterator[list[str]]:
+    """The lines to write, in batches. The first batch is asked for even of
+    a count of 0, so that the module checks the shape and the bits."""
     if args.count < 0:
         parser.error(f"argument count: must be 0 or more, not {args.count}")
+    shape = {"letters": args.letters, "digits": args.digits}
     if args.phrase is not None:
         if args.unique:
             parser.error("argument -u/--unique: not allowed with argument --phrase")
         if args.seed is not None:
             # One engine for every phrase: the words of words(), grouped.
-            each = pronix.phrase_words(args.phrase, **shape)
-            made = pronix.words(args.count * each, **shape, seed=args.seed)
-            yield [args.sep.join(made[i : i + each]) for i in range(0, len(made), each)]
-        else:
-            yield [pronix.phrase(args.phrase, **shape, sep=args.sep) for _ in range(args.count)]
+            yield pronix.phrases(args.count, args.phrase, **shape, sep=args.sep, seed=args.seed)
+            return
+        yield pronix.phrases(0, args.phrase, **shape, sep=args.sep)
+        each = max(1, _BATCH // max(1, pronix.phrase_words(args.phrase, **shape)))
+        make = lambda n: pronix.phrases(n, args.phrase, **shape, sep=args.sep)
     elif args.unique or args.seed is not None:
         yield pronix.words(args.count, **shape, unique=args.unique, seed=args.seed)
+        return
     else:
-        for at in range(0, args.count, _BATCH):
-            yield pronix.words(min(_BATCH, args.count - at), **shape)
+        each = _BATCH
+        make = lambda n: pronix.words(n, **shape)
+    yield make(min(each, args.count))
+    for at in range(each, args.count, each):
+        yield make(min(each, args.count - at))
+
+
+def _fail(message: str) -> int:
+    """Says what failed, in one line, for status 1."""
+    # What standard output still holds is dropped: the interpreter's exit
+    # would try to write it again, and report that too.
+    sys.stdout = None
+    sys.stderr.write(f"python3 -m pronix: error: {message}\n")
+    return 1
 
 
 def main(argv: list[str] | None = None) -> int:
     parser = _parser()
-    args = parser.parse_args(argv)
     try:
-        for batch in _lines(args, parser):
+        if sys.stdout is None:  # standard output closed
+            raise OSError(errno.EBADF, os.strerror(errno.EBADF))
+        try:
+            args = parser.parse_args(argv)
+        except SystemExit as e:
+            if e.code == 0:  # --help or --version: out before the exit
+                sys.stdout.flush()
+            raise
+        for batch in _batches(args, parser):
             if batch:
                 sys.stdout.write("\n".join(batch) + "\n")
         sys.stdout.flush()
     except (ValueError, OverflowError) as e:
         parser.error(str(e))
-    except (MemoryError, OSError) as e:
-        parser.exit(1, f"{parser.prog}: error: {e}\n")
+    except MemoryError as e:
+        # Python's own MemoryError says nothing.
+        return _fail(str(e) or "out of memory")
+    except OSError as e:
+        return _fail(str(e))
     return 0
 
 
 if __name__ == "__main__":
-    # As other commands that write to a pipe: ended by SIGPIPE when the
-    # reader goes, and by SIGINT at Ctrl-C, quietly.
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    try:
-        sys.exit(main())
-    except KeyboardInterrupt:
+    # As other commands: ended by SIGINT at Ctrl-C and by SIGPIPE when the
+    # reader goes, by the signals' own default actions, with nothing on
+    # standard error. SIGINT stays ignored where the shell ignores it, as
+    # for a command run with &.
+    if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
         signal.signal(signal.SIGINT, signal.SIG_DFL)
-        os.kill(os.getpid(), signal.SIGINT)
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    sys.exit(main())

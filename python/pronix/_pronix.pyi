@@ -1,5 +1,7 @@
 # The types of the extension's functions; the package's functions of the
-# same names, which call these, document them (help(pronix.words)).
+# same names, which call these, document them (help(pronix.words)). The
+# defaults are the C++ library's pronix::Shape{}, as the extension states
+# them.
 
 __version__: str
 
@@ -10,6 +12,23 @@ def words(
     digits: int = 2,
     *,
     unique: bool = False,
+    seed: int | None = None,
+) -> list[str]: ...
+def phrase(
+    bits: float = 64.0,
+    letters: int = 3,
+    digits: int = 2,
+    sep: str = "-",
+    *,
+    seed: int | None = None,
+) -> str: ...
+def phrases(
+    n: int,
+    bits: float = 64.0,
+    letters: int = 3,
+    digits: int = 2,
+    sep: str = "-",
+    *,
     seed: int | None = None,
 ) -> list[str]: ...
 def pool_size(letters: int = 3, digits: int = 2) -> int: ...

@@ -14,6 +14,7 @@
 //        cxx_words pool LETTERS DIGITS            PoolSize
 //        cxx_words entropy LETTERS DIGITS         EntropyBits, exactly
 //        cxx_words minentropy LETTERS DIGITS      MinEntropyBits, exactly
+//        cxx_words shape                          Shape{}'s letters and digits
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ int Usage() {
   std::fputs(
       "usage: cxx_words words|unique N LETTERS DIGITS SEED\n"
       "       cxx_words phrase BITS LETTERS DIGITS SEP SEED\n"
-      "       cxx_words pool|entropy|minentropy LETTERS DIGITS\n",
+      "       cxx_words pool|entropy|minentropy LETTERS DIGITS\n"
+      "       cxx_words shape\n",
       stderr);
   return 2;
 }
@@ -85,6 +87,11 @@ int main(int argc, char** argv) {
   if (what == "minentropy" && argc == 4) {
     const pronix::Shape shape{std::atoi(argv[2]), std::atoi(argv[3])};
     std::printf("%.17g\n", pronix::MinEntropyBits(shape));
+    return 0;
+  }
+  if (what == "shape" && argc == 2) {
+    const pronix::Shape shape{};
+    std::printf("%d %d\n", shape.letters, shape.digits);
     return 0;
   }
   return Usage();

@@ -58,6 +58,13 @@ print(pronix.__version__, importlib.metadata.version("pronix"))')
 [ "$metadata" = "$module" ] || fail "pip installed version $metadata of pronix $module"
 echo "pip installed pronix $metadata into $site"
 
+# README's commands after the install, where it puts them: in the checkout,
+# whose C++ folder pronix/ the installed package comes before.
+made=$(cd "$tree" && "$work/venv/bin/python" -m pronix 10 -p 6 -d 4 | wc -l)
+[ "$made" = 10 ] || fail "venv/bin/python -m pronix 10 -p 6 -d 4 in the checkout wrote $made lines"
+made=$(cd "$tree" && "$work/venv/bin/python" -m pronix 3 --phrase 64 | wc -l)
+[ "$made" = 3 ] || fail "venv/bin/python -m pronix 3 --phrase 64 in the checkout wrote $made lines"
+
 cd "$work"
 PRONIX_PACKAGE_DIR=$site/pronix PRONIX_CXX_WORDS=$cxx_words PRONIX_COMMAND=$command \
   PYTHONDONTWRITEBYTECODE=1 PATH="$work/bin:$PATH" "$python" -m pytest -q "$src/python/tests"

@@ -1,5 +1,6 @@
 """What the module refuses, and with which Python error."""
 
+import inspect
 import operator
 import platform
 import resource
@@ -59,15 +60,17 @@ def test_a_seed_that_is_no_int_is_a_type_error(seed):
         pronix.words(1, seed=seed)
 
 
-@pytest.mark.parametrize("unique", [1, 0, "yes", None])
-def test_unique_takes_a_bool_only(unique):
-    with pytest.raises(TypeError):
-        pronix.words(1, unique=unique)
 
 
 def test_unique_and_seed_are_keywords_only():
     with pytest.raises(TypeError):
         pronix.words(1, 3, 2, True)
+    with pytest.raises(TypeError, match="positional"):
+        pronix.phrase(64, 3, 2, "-", 1)
+    with pytest.raises(TypeError, match="positional"):
+        pronix.phrases(1, 64, 3, 2, "-", 1)
+    for function in (pronix.words, pronix.phrase, pronix.phrases):
+        assert inspect.signature(function).parameters["seed"].kind is inspect.Parameter.KEYWORD_ONLY
 
 
 class Index:
@@ -107,6 +110,68 @@ else:
     BOOL_LIKE += [numpy.bool_(True), numpy.bool_(False), numpy.array(True)]
 
 
+class Truthy:
+    """An object that converts to a bool, and to an int, as numpy's bool_
+    does."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __bool__(self):
+        return bool(self.value)
+
+    def __index__(self):
+        return int(self.value)
+
+    def __repr__(self):
+        return f"Truthy({self.value})"
+
+
+@pytest.mark.parametrize("unique", [1, 0, "yes", None, Truthy(1), Truthy(0), *BOOL_LIKE], ids=repr)
+def test_unique_takes_a_bool_only(unique):
+    with pytest.raises(TypeError, match="unique"):
+        pronix.words(1, unique=unique)
+    with pytest.raises(TypeError, match="unique"):
+        pronix.words(1, unique=unique, seed=1)
+
+
+class Raising:
+    """An object whose __index__ raises what it is given."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __index__(self):
+        raise self.error
+
+    def __repr__(self):
+        return f"Raising({self.error!r})"
+
+
+# Each call with the raising object in each place that takes a count.
+INDEXED = [
+    lambda x: pronix.word(x), lambda x: pronix.word(3, x), lambda x: pronix.words(x),
+    lambda x: pronix.words(1, x), lambda x: pronix.words(1, 3, x), lambda x: pronix.words(1, seed=x),
+    lambda x: pronix.words(x, unique=True), lambda x: pronix.pool_size(x), lambda x: pronix.entropy_bits(3, x),
+    lambda x: pronix.min_entropy_bits(x), lambda x: pronix.phrase_words(64, x), lambda x: pronix.phrase(64, x),
+    lambda x: pronix.phrase(seed=x), lambda x: pronix.phrases(x), lambda x: pronix.phrases(1, 64, 3, x),
+]
+
+
+@pytest.mark.parametrize("error", [ZeroDivisionError("from __index__"), KeyboardInterrupt("from __index__")], ids=repr)
+def test_what_an_index_raises_is_passed_on(error):
+    for i, call in enumerate(INDEXED):
+        with pytest.raises(type(error), match="from __index__"):
+            call(Raising(error))
+
+
+def test_bits_past_a_float_are_an_overflow_error_as_documented():
+    assert "OverflowError for bits past what a float holds" in " ".join(pronix.phrase_words.__doc__.split())
+    for call in (pronix.phrase_words, pronix.phrase, lambda bits: pronix.phrases(1, bits)):
+        with pytest.raises(OverflowError):
+            call(10**400)
+
+
 @pytest.mark.parametrize("value", BOOL_LIKE, ids=repr)
 def test_a_boolean_of_numpy_is_refused_as_bool_is(value):
     with pytest.raises(TypeError):
@@ -121,6 +186,8 @@ def test_a_boolean_of_numpy_is_refused_as_bool_is(value):
         pronix.pool_size(value)
     with pytest.raises(TypeError):
         pronix.phrase(64, value)
+    with pytest.raises(TypeError):
+        pronix.phrases(value)
 
 
 def test_an_integer_of_numpy_is_taken():
@@ -160,6 +227,10 @@ def test_a_separator_that_is_no_str_is_a_type_error(sep):
 def test_a_phrase_past_memory_is_a_memory_error():
     with pytest.raises(MemoryError, match="do not fit in memory"):
         pronix.phrase(1e18)
+    with pytest.raises(MemoryError, match="do not fit in memory"):
+        pronix.phrases(1, 1e18)
+    with pytest.raises(MemoryError, match="do not fit in memory"):
+        pronix.phrases(2**62)
 
 
 def test_an_object_that_stands_for_an_int_is_taken():
@@ -174,6 +245,10 @@ def test_more_digits_than_a_shape_holds(digits):
         pronix.word(3, digits)
     with pytest.raises(MemoryError, match=f"digits={digits}"):
         pronix.words(1, 3, digits)
+    with pytest.raises(MemoryError, match=f"digits={digits}"):
+        pronix.phrase(64, 3, digits)
+    with pytest.raises(MemoryError, match=f"digits={digits}"):
+        pronix.phrases(0, 64, 3, digits)
     with pytest.raises(OverflowError, match=f"digits={digits}"):
         pronix.entropy_bits(3, digits)
     with pytest.raises(OverflowError, match=f"digits={digits}"):

@@ -1,13 +1,18 @@
 """python3 -m pronix as a black box: its words on standard output, one a
 line, its statuses, and argparse's usage and help."""
 
+import io
 import os
+import pathlib
 import re
 import signal
 import subprocess
 import sys
+import textwrap
+import time
 
 import pronix
+import pronix.__main__
 from test_words import DEFAULT_WORD, shape_pattern
 
 USAGE = (
@@ -18,8 +23,12 @@ USAGE = (
 
 
 # argparse wraps its usage and help to the terminal's width, which
-# COLUMNS gives where there is no terminal.
-ENV = dict(os.environ, COLUMNS="80")
+# COLUMNS gives where there is no terminal. Run as a user runs it: standard
+# output buffered, whatever the tests' own environment says; UNBUFFERED,
+# as PYTHONUNBUFFERED makes it.
+ENV = {name: value for name, value in os.environ.items() if name != "PYTHONUNBUFFERED"}
+ENV["COLUMNS"] = "80"
+UNBUFFERED = dict(ENV, PYTHONUNBUFFERED="1")
 
 
 def run(*args):
@@ -29,11 +38,33 @@ def run(*args):
     )
 
 
-def run_all(cases):
+def run_all(cases, stdout=subprocess.PIPE, env=ENV, shell=""):
     """Runs python3 -m pronix once for each list of arguments, side by side;
-    returns what each run gave, in order, as subprocess.run would."""
+    returns what each run gave, in order, as subprocess.run would. shell,
+    if given, is what sh does to the descriptors first ("exec >&-")."""
+    command = [sys.executable, "-m", "pronix"]
+    if shell:
+        command = ["sh", "-c", shell + ' && exec "$@"', "sh", *command]
     children = [
-        subprocess.Popen([sys.executable, "-m", "pronix", *args],
+        subprocess.Popen([*command, *args], stdout=stdout, stderr=subprocess.PIPE, text=True, env=env)
+        for args in cases
+    ]
+    try:
+        done = []
+        for child in children:
+            out, err = child.communicate(timeout=60)
+            done.append(subprocess.CompletedProcess(child.args, child.returncode, out, err))
+        return done
+    finally:
+        for child in children:
+            child.kill()
+            child.wait()
+
+
+def run_all_code(code, cases):
+    """run_all, for python3 -c code with each list of arguments."""
+    children = [
+        subprocess.Popen([sys.executable, "-c", code, *args],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=ENV)
         for args in cases
     ]
@@ -113,6 +144,15 @@ def test_a_bad_command_line_is_status_2_with_the_usage():
         (["--phrase", "nan"], "cannot make a phrase of nan bits: the bits must be a finite number, 0 or more"),
         (["--phrase", "64", "-u"], "argument -u/--unique: not allowed with argument --phrase"),
         (["300", "-p", "0", "-d", "2", "-u"], "cannot make 300 distinct words of 0 letters and 2 digits: the pool holds 100"),
+        (["-u", str(10**21)], f"cannot make {10**21} distinct words of 3 letters and 2 digits: the pool holds 218500"),
+        # A count of 0 is checked as any other.
+        (["0", "--phrase", "nan"], "cannot make a phrase of nan bits: the bits must be a finite number, 0 or more"),
+        (["0", "--phrase", "64", "--seed", "1", "-p", "-1"], "letters must be 0 or more, not -1"),
+        (["0", "--phrase", "64", "-u"], "argument -u/--unique: not allowed with argument --phrase"),
+        (["0", "-d", "-1"], "digits must be 0 or more, not -1"),
+        (["0", "-d", "-1", "--seed", "1"], "digits must be 0 or more, not -1"),
+        (["0", "-d", "-1", "-u"], "digits must be 0 or more, not -1"),
+        (["0", "--seed", "-1"], "seed must be 0 or more, not -1"),
     ]
     for (args, message), done in zip(cases, run_all([c[0] for c in cases])):
         assert (args, done.returncode, done.stdout) == (args, 2, "")
@@ -150,3 +190,151 @@ def test_a_closed_pipe_ends_it_quietly():
     finally:
         os.close(writer)
     assert done.returncode == -signal.SIGPIPE and done.stderr == ""
+
+
+def test_a_count_of_0_writes_nothing_and_empty_phrases_empty_lines():
+    cases = [(["0"], ""), (["0", "--seed", "1"], ""), (["0", "-u"], ""), (["0", "--phrase", "64"], ""),
+             (["0", "--phrase", "64", "--seed", "1"], ""), (["0", "-u", "--seed", "1"], ""),
+             (["3", "--phrase", "0"], "\n\n\n"), (["3", "--phrase", "0", "--seed", "1"], "\n\n\n")]
+    for (args, out), done in zip(cases, run_all([c[0] for c in cases])):
+        assert (args, done.returncode, done.stdout, done.stderr) == (args, 0, out, "")
+
+
+# What standard output can refuse, and the one line each gives, whether the
+# output is buffered (the last flush fails) or not (a write does).
+OUTPUT_FAILURES = [
+    ("exec >&-", "[Errno 9] Bad file descriptor"),
+    ("exec >/dev/full", "[Errno 28] No space left on device"),
+]
+WRITES = [["3"], ["100000"], ["--help"], ["--version"], ["2", "--phrase", "64"], ["3", "--seed", "1"], ["0"]]
+
+
+def test_output_that_fails_is_status_1_and_one_line():
+    for shell, error in OUTPUT_FAILURES:
+        for env in (ENV, UNBUFFERED):
+            for args, done in zip(WRITES, run_all(WRITES, env=env, shell=shell)):
+                said = (shell, env is UNBUFFERED, args, done.returncode, done.stderr)
+                if args == ["0"] and shell != "exec >&-":
+                    assert said == (*said[:3], 0, "")  # nothing to write
+                else:
+                    assert said == (*said[:3], 1, f"python3 -m pronix: error: {error}\n")
+
+
+def test_a_memory_failure_is_status_1_and_its_line():
+    word = "python3 -m pronix: error: digits=99999999999: a word that long does not fit in memory\n"
+    cases = [(["-d", "99999999999"], word), (["--phrase", "64", "-d", "99999999999"], word),
+             (["0", "-d", "99999999999"], word), (["--seed", "1", "-d", "99999999999"], word),
+             (["-u", "-d", "99999999999"], word),
+             (["--phrase", "1e18"], f"python3 -m pronix: error: {pronix.phrase_words(1e18)} words of 3 letters "
+                                    "and 2 digits do not fit in memory\n")]
+    for (args, said), done in zip(cases, run_all([c[0] for c in cases])):
+        assert (args, done.returncode, done.stdout, done.stderr) == (args, 1, "", said)
+
+
+LIMITED = textwrap.dedent(
+    """
+    import resource, runpy, sys
+    limit = int(sys.argv[1]) << 20
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    sys.argv[0:2] = ["python3 -m pronix"]
+    runpy.run_module("pronix", run_name="__main__", alter_sys=True)
+    """
+)
+
+
+def test_under_a_memory_limit_the_message_says_what_failed():
+    # The address space a little past what the interpreter takes: the word,
+    # or the phrase, is refused before any of it is drawn.
+    cases = [["-d", "2000000000"], ["-d", "2000000000", "--seed", "1"], ["-d", "2000000000", "-u"],
+             ["--phrase", "1e10"], ["3", "--phrase", "1e10"]]
+    for megabytes in (200, 400):
+        for args, done in zip(cases, run_all_code(LIMITED, [[str(megabytes), *c] for c in cases])):
+            assert (args, done.returncode, done.stdout) == (args, 1, "")
+            (line,) = done.stderr.splitlines()
+            assert re.fullmatch(r"python3 -m pronix: error: \S.* do not fit in memory", line), (args, line)
+
+
+def test_python_s_own_memory_error_is_said_too(monkeypatch, capsys):
+    def fails(*args, **kwargs):
+        raise MemoryError()
+
+    monkeypatch.setattr(pronix, "words", fails)
+    monkeypatch.setattr(sys, "stdout", io.StringIO())
+    assert pronix.__main__.main(["3"]) == 1
+    assert capsys.readouterr().err == "python3 -m pronix: error: out of memory\n"
+
+
+def _in_main(pid):
+    """Whether the process pid runs python3 -m pronix's main: the module is
+    loaded, and SIGINT is no longer Python's to catch."""
+    with open(f"/proc/{pid}/maps") as maps:
+        if "_pronix" not in maps.read():
+            return False
+    with open(f"/proc/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status)
+    return not int(fields["SigCgt"], 16) & (1 << (signal.SIGINT - 1))
+
+
+CTRL_C = [["100000000"], ["100000000", "--seed", "1"], ["10000000", "-u", "-p", "6", "-d", "6"],
+          ["10000000", "--phrase", "64"], ["100", "--phrase", "1e10"], ["-d", "2000000000"]]
+
+
+def test_ctrl_c_ends_it_by_sigint_with_nothing_said():
+    # Each run is signalled inside its main, a little after it began: at
+    # work making words or writing them, wherever that is.
+    children = [subprocess.Popen([sys.executable, "-m", "pronix", *args], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, env=ENV) for args in CTRL_C]
+    try:
+        for args, child in zip(CTRL_C, children):
+            deadline = time.monotonic() + 30
+            while not _in_main(child.pid):
+                assert time.monotonic() < deadline, args
+                time.sleep(0.01)
+        time.sleep(0.2)
+        for child in children:
+            child.send_signal(signal.SIGINT)
+        done = [(child.wait(timeout=60), child.stderr.read()) for child in children]
+    finally:
+        for child in children:
+            child.kill()
+            child.wait()
+    for args, (status, err) in zip(CTRL_C, done):
+        assert (args, status, err) == (args, -signal.SIGINT, "")
+
+
+def test_batches_are_written_as_they_are_made():
+    # The first line comes out while the run holds no more than a batch: a
+    # million phrases, or three million words, held at once would take
+    # some 150 megabytes.
+    for args in (["1000000", "--phrase", "64"], ["3000000"]):
+        child = subprocess.Popen([sys.executable, "-m", "pronix", *args], stdout=subprocess.PIPE, text=True, env=ENV)
+        try:
+            assert child.stdout.readline().endswith("\n"), args
+            with open(f"/proc/{child.pid}/status") as status:
+                fields = dict(line.split(":", 1) for line in status)
+        finally:
+            child.kill()
+            child.wait()
+        peak = int(fields["VmHWM"].split()[0]) * 1024
+        assert peak < 80 << 20, (args, peak)
+
+
+SOURCE = pathlib.Path(__file__).parents[2]
+
+
+def test_in_the_source_tree_it_says_what_to_do_when_the_module_is_missing():
+    # There Python takes the C++ library's folder pronix/ for the package;
+    # -S leaves out whatever is installed.
+    env = {name: value for name, value in ENV.items() if name != "PYTHONPATH"}
+    done = subprocess.run([sys.executable, "-S", "-m", "pronix", "5"], capture_output=True, text=True,
+                          timeout=60, env=env, cwd=SOURCE)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == (
+        f"python3 -m pronix: the module pronix is not installed for {sys.executable}; here, in pronix's source, "
+        "pronix/ is the C++ library's folder.\nInstall the module into a virtual environment as README.md says, "
+        "and run venv/bin/python -m pronix; or install the Debian package python3-pronix.\n"
+    )
+    # An installed module comes first.
+    done = subprocess.run([sys.executable, "-m", "pronix", "5"], capture_output=True, text=True, timeout=60,
+                          env=ENV, cwd=SOURCE)
+    assert len(words_of(done)) == 5

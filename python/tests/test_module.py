@@ -17,8 +17,8 @@ import pronix._pronix
 
 PACKAGE = pathlib.Path(pronix.__file__).parent
 # The extension's functions, each called by the package's of the same name.
-FUNCTIONS = ["entropy_bits", "min_entropy_bits", "phrase_words", "pool_size", "word", "words"]
-PACKAGED = sorted(FUNCTIONS + ["phrase"])
+FUNCTIONS = ["entropy_bits", "min_entropy_bits", "phrase", "phrase_words", "phrases", "pool_size", "word", "words"]
+PACKAGED = FUNCTIONS
 
 
 def test_the_package_is_the_one_under_test():
@@ -145,3 +145,16 @@ def test_the_package_takes_what_the_extension_takes():
     package = _functions((PACKAGE / "__init__.py").read_text())
     for name in FUNCTIONS:
         assert _parameters(package[name]) == _extension_signature(name), name
+
+
+
+def test_the_defaults_of_a_shape_are_the_cxx_library_s(cxx):
+    # The extension takes pronix::Shape{}'s; the package and the stub are
+    # held to the extension above, and python3 -m pronix takes the package's.
+    (letters, digits) = map(int, cxx("shape")[0].split())
+    for name in FUNCTIONS:
+        extension, _ = _extension_signature(name)
+        defaults = {p[0]: p[2] for p in extension if p != "*"}
+        assert (name, defaults["letters"], defaults["digits"]) == (name, letters, digits)
+        package = inspect.signature(getattr(pronix, name)).parameters
+        assert (name, package["letters"].default, package["digits"].default) == (name, letters, digits)

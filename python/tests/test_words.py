@@ -198,13 +198,18 @@ def test_seeded_unique_words_are_those_of_the_cxx_library(cxx, n, letters, digit
     assert pronix.words(n, letters, digits, unique=True, seed=seed) == expected
 
 
-@pytest.mark.parametrize("n, letters, digits", [(11, 0, 1), (2, 0, 0), (218_501, 3, 2), (2**62, 6, 2)])
+@pytest.mark.parametrize(
+    "n, letters, digits",
+    [(11, 0, 1), (2, 0, 0), (218_501, 3, 2), (2**62, 6, 2), (2**63, 3, 2), (2**64 - 1, 0, 1), (2**64, 3, 2),
+     (10**30, 6, 13)],
+)
 def test_unique_past_the_pool_names_the_pool(n, letters, digits):
     pool = pronix.pool_size(letters, digits)
-    with pytest.raises(ValueError, match=f"the pool holds {pool}$"):
-        pronix.words(n, letters, digits, unique=True)
-    with pytest.raises(ValueError, match=f"the pool holds {pool}$"):
-        pronix.words(n, letters, digits, unique=True, seed=1)
+    said = f"cannot make {n} distinct words of {letters} letters and {digits} digits: the pool holds {pool}"
+    for seed in (None, 1):
+        with pytest.raises(ValueError) as raised:
+            pronix.words(n, letters, digits, unique=True, seed=seed)
+        assert str(raised.value) == said.replace(" 1 letters", " 1 letter").replace(" 1 digits", " 1 digit")
 
 
 @pytest.mark.parametrize(
@@ -243,3 +248,23 @@ def test_a_seeded_phrase_is_that_of_the_cxx_library(cxx, bits, letters, digits, 
     assert made == expected
     count = pronix.phrase_words(bits, letters, digits)
     assert made == sep.join(pronix.words(count, letters, digits, seed=seed))
+
+
+def test_phrases_are_phrase_s(cxx):
+    made = pronix.phrases(200)
+    assert len(made) == len(set(made)) == 200
+    assert all(re.fullmatch("-".join([DEFAULT_WORD.pattern] * 4), p) for p in made), made[:3]
+    assert pronix.phrases(0) == [] == pronix.phrases(0, seed=1)
+    assert pronix.phrases(3, 0) == ["", "", ""]
+    (long,) = pronix.phrases(1, 100, 6, 4, " ")
+    assert len(long.split(" ")) == 3
+
+
+@pytest.mark.parametrize("n, bits, letters, digits, sep, seed", [(3, 64, 3, 2, ".", 9), (5000, 20, 1, 1, "", 5),
+                                                                 (4, 40, 0, 3, " ", 2**64 - 1)])
+def test_seeded_phrases_are_those_of_phrase_on_one_engine(n, bits, letters, digits, sep, seed):
+    made = pronix.phrases(n, bits, letters, digits, sep, seed=seed)
+    each = pronix.phrase_words(bits, letters, digits)
+    words = pronix.words(n * each, letters, digits, seed=seed)
+    assert made == [sep.join(words[i : i + each]) for i in range(0, n * each, each)]
+    assert made[0] == pronix.phrase(bits, letters, digits, sep, seed=seed)
