@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>

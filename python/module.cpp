@@ -14,8 +14,8 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <span>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -388,8 +388,8 @@ py::str PyWord(const Int& letters, const Int& digits) {
   std::memcpy(text, run.data(), run.size());
   WithEngine(std::nullopt, too_long, [&](auto& engine) {
     for (std::uint64_t at = run.size(); at < size;) {
-      const auto piece = static_cast<int>(std::min<std::uint64_t>(
-          kPiece, size - at));
+      const auto piece =
+          static_cast<int>(std::min<std::uint64_t>(kPiece, size - at));
       const std::string part = Word(Shape{0, piece}, engine);
       std::memcpy(text + at, part.data(), part.size());
       at += part.size();
@@ -447,9 +447,8 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
   }
   const Shape shape = WordShape(letters, digits);
   const std::optional<std::uint64_t> s = Seed(seed);
-  const std::string too_many =
-      count ? Describe(*count, letters, digits) + " do"
-            : "n=" + Repr(n) + " words do";
+  const std::string too_many = count ? Describe(*count, letters, digits) + " do"
+                                     : "n=" + Repr(n) + " words do";
   if (unique.value) return UniqueBatch(n, count, shape, s, too_many);
   return Batch(*count, s, too_many,
                [shape](auto& engine) { return Word(shape, engine); });
