@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -201,12 +202,13 @@ void CheckSignals() {
 // thread, as the module found it on import.
 constinit unsigned long main_thread = 0;
 
-// Draws from engine, looking at Python's pending signals every 1024 draws
-// on the main thread (microseconds, or a page fault a draw where a unique
-// batch touches its list of numbers), and never on another, where Python
-// runs no handler: a long word, a phrase or a batch, made without the GIL,
-// can still be interrupted. The values are engine's, in its order, so a
-// seed gives the same words as on the engine itself.
+// Draws from engine, looking at Python's pending signals about every
+// millisecond on the main thread, and never on another, where Python runs
+// no handler: a long word, a phrase or a batch, made without the GIL, can
+// still be interrupted. The clock is read every 64 draws, as a draw may
+// cost a page fault where a unique batch touches its list of numbers. The
+// values are engine's, in its order, so a seed gives the same words as on
+// the engine itself.
 template <typename G>
 class Interruptible {
  public:
@@ -216,7 +218,13 @@ class Interruptible {
   explicit Interruptible(G& engine)
       : engine_(engine), main_(PyThread_get_thread_ident() == main_thread) {}
   result_type operator()() {
-    if (main_ && (++draws_ & 0x3ff) == 0) CheckSignals();
+    if (main_ && (++draws_ & 0x3f) == 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - checked_ >= std::chrono::milliseconds(1)) {
+        checked_ = now;
+        CheckSignals();
+      }
+    }
     return engine_();
   }
 
@@ -224,6 +232,8 @@ class Interruptible {
   G& engine_;
   bool main_;
   std::uint64_t draws_ = 0;
+  std::chrono::steady_clock::time_point checked_ =
+      std::chrono::steady_clock::now();
 };
 
 // The Python error for what the library threw: MemoryError, with

@@ -44,8 +44,8 @@ CALLS = [
     # A unique batch from a pool of a hundred million: its list of the
     # pool's numbers is not filled before the draws begin.
     "pronix.words(5 * 10**7, 0, 8, unique=True)",
-    # A unique batch from a pool past what a list of it could hold.
-    "pronix.words(2 * 10**6, 6, 4, unique=True)",
+    # A unique batch from a pool past 64 bits, of long words.
+    "pronix.words(2 * 10**5, 6, 2000, unique=True)",
     # One long word, and one long phrase.
     "pronix.word(3, 5 * 10**8)",
     "pronix.phrase(10**9)",
