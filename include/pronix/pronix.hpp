@@ -1,19 +1,21 @@
 // The word generator: short random words of alternating consonants and
-// vowels followed by digits, such as "kaz42" or "ovi07". Provided by the
-// target pronix::pronix.
+// vowels followed by digits, such as "kaz42" or "ovi07", and phrases of
+// them as strong as a secret needs. Provided by the target pronix::pronix.
 //
-// A word's letters start with a consonant or a vowel by a coin toss; then
-// each letter and each digit is drawn uniformly from its alphabet: 18
-// consonants without x for a first letter, 19 with x for the others, the
-// vowels "aeioy" and the ten digits. A shape asks for at most 6 letters.
+//   // A name: 17.46 bits, EntropyBits(pronix::Shape{}).
+//   std::string name = pronix::Word(pronix::Shape{}, pronix::SystemRandom{});
+//   // A secret of at least 64 bits: "kaz42-ovi07-tek87-bam43".
+//   std::string secret;
+//   if (!pronix::Phrase(64, pronix::Shape{}, "-", pronix::SystemRandom{},
+//                       &secret).ok()) { ... }
 //
-// Words come from the process-wide source (New, NewWord), seeded from the
-// clock and so not secret, or from an engine of the caller's (Word,
-// UniqueWords): SystemRandom for words nobody can predict, or a seeded
-// engine such as std::mt19937_64 for words that repeat with the seed.
-// One word holds EntropyBits(shape) bits, 17.46 for Shape{} (its
-// likeliest word MinEntropyBits(shape), 16.54): a name, not a secret; a
-// secret wants a Phrase of the bits it needs, counted as min-entropy.
+// Words come from an engine of the caller's (Word, Words, UniqueWords,
+// Phrase): SystemRandom for words nobody can predict, or a seeded engine
+// such as std::mt19937_64 for words that repeat with the seed, the same
+// with any standard library and on any processor. New and NewWord draw
+// from the process-wide source that the pronix command uses, seeded from
+// the clock and so not secret. The messages of the errors are in
+// doc/library.md.
 #pragma once
 
 // First, so that below C++20 this header gives one line that says so and
@@ -39,40 +41,51 @@
 
 namespace pronix {
 
-// How many letters and digits a word has. Letters past 6 give 6, and a
-// negative count of either gives none. The defaults are those of the
-// pronix command: three letters, two digits.
+// Shape: how many letters and digits a word has.
+//
+//   pronix::Shape{6, 1}  // words such as "bakoze7"
+//
+// Letters past 6 give 6, and a negative count of either gives none. The
+// defaults, three letters and two digits, are the pronix command's.
 struct Shape {
   int letters = 3;
   int digits = 2;
 };
 
-// Number of letters at the start of a word made by New, Shape{}.letters
-// unless changed; 7 and above give 6, and 0 or below give none.
+// PrefixLength and DigitLength: the letters and digits of New's words,
+// Shape{}'s unless changed; the pronix command's -p and -d set them.
+//
+//   pronix::DigitLength = 4;  // New() gives words such as "kaz4217"
+//
+// 7 letters and above give 6; 0 or below give none of either.
 PRONIX_API extern constinit std::int64_t PrefixLength;
-
-// Number of digits after the letters of a word made by New,
-// Shape{}.digits unless changed; 0 or below give none.
 PRONIX_API extern constinit std::int64_t DigitLength;
 
-// Makes one word of PrefixLength letters and DigitLength digits from the
-// process-wide random source: a coin toss picks a consonant or a vowel to
-// start, then one draw per letter and per digit. The source is seeded from
-// the clock in nanoseconds at start-up, and a forked child seeds it again
-// from the clock before its first word, so that the children of one
-// program make words of their own (only where the kernel cannot wipe a
-// page in a child and /proc is missing does a child made without fork's
-// handlers, in another PID namespace with its parent's process id, go on
-// with its parent's words); its words are not secret (use Word with
-// SystemRandom for those) and no sequence is promised for a seed.
-// Throws std::bad_alloc (or std::length_error) when the word does not fit
-// in memory. Safe to call from several threads while nobody writes the
-// two settings: the source draws under a lock of its own.
+// New: one word of PrefixLength letters and DigitLength digits from the
+// process-wide random source, as the pronix command makes it.
+//
+//   std::string word = pronix::New();  // such as "kaz42"
+//
+// The source is seeded from the clock in nanoseconds at start-up, and a
+// forked child seeds it again from the clock before its first word (only
+// where the kernel cannot wipe a page in a child and /proc is missing does
+// a child made without fork's handlers, in another PID namespace with its
+// parent's process id, go on with its parent's words): words that are not
+// secret (Word with SystemRandom makes those), and no sequence promised
+// for a seed. Throws std::bad_alloc (or std::length_error) when
+// the word does not fit in memory. Safe to call from several threads while
+// nobody writes the two settings: the source draws under a lock of its
+// own.
 PRONIX_API std::string New();
 
-// Returns one character per alphabet, character i drawn uniformly from
-// alfabets[i] by the process-wide source. An empty list gives the empty
-// string without drawing. Throws std::invalid_argument, having drawn
+// NewWord: one character from each alphabet of a list, drawn by the
+// process-wide source.
+//
+//   const std::string_view alfabets[] = {"ab", "0123456789"};
+//   pronix::NewWord(alfabets);  // such as "b7"
+//
+// Character i is drawn uniformly from alfabets[i]; an empty list gives the
+// empty string without drawing. Throws std::invalid_argument, having drawn
 // nothing, if an alphabet is empty.
 PRONIX_API std::string NewWord(std::span<const std::string_view> alfabets);
 
@@ -115,87 +128,81 @@ class SystemRandom {
   PRONIX_API result_type operator()();
 };
 
-// Makes one word of the given shape, as New does, with every draw taken
-// from engine: SystemRandom, std::mt19937_64, std::random_device or any
+// Word: one word of the shape, every draw taken from engine.
+//
+//   std::mt19937_64 engine(42);
+//   pronix::Word(pronix::Shape{6, 4}, engine);  // "osaxan3230"
+//
+// engine is SystemRandom, std::mt19937_64, std::random_device or any
 // std::uniform_random_bit_generator, a variable or a temporary, as
-// std::shuffle takes it. Uses no global state. Throws as New does, and
-// passes on what the engine throws.
+// std::shuffle takes it. Uses no global state. Throws std::bad_alloc (or
+// std::length_error) when the word does not fit in memory, and passes on
+// what the engine throws.
 //
-// Draws are pronix's own, not std::uniform_int_distribution's, so that one
-// engine type and seed give the same words with any standard library. A
-// word of L letters (at most 6) and D digits makes 1 + L + D draws, in
-// this order: the coin (bound 2; 1 means a vowel first), each letter
-// (bound 18, 19 or 5), each digit (bound 10). A draw over 0 to n - 1 takes
-// a 64-bit value x and returns the high 64 bits of the 128-bit product
-// x * n, unless its low 64 bits are below 2^64 mod n; then it takes a new
-// x and tries again (D. Lemire, "Fast random integer generation in an
-// interval", 2019). Every value is equally likely, and a retry comes with
-// chance below 2^-59 for the bounds of a word.
-//
-// The 64-bit value x is made of the engine's outputs, the first in the
-// highest bits. An engine whose outputs take 2^b values (max() - min() + 1
-// a power of two) gives b bits an output, out - min(): one output a value
-// for 64 bits (std::mt19937_64, SystemRandom), two for 32 (std::mt19937,
-// std::random_device), ceil(64 / b) in general, keeping the low 64 bits.
-// Any other engine gives the largest b with 2^b <= max() - min() + 1, and
-// an output with out - min() >= 2^b is skipped: std::minstd_rand takes 30
-// bits an output, and about 2 outputs for each 30 bits.
+// The draws are pronix's own, so that one engine type and seed give the
+// same words with any standard library: 1 + L + D of them, the coin (1 is
+// a vowel first), each letter, each digit, each by Lemire's
+// multiply-and-reject on a 64-bit value made of one output of a 64-bit
+// engine, or of two of a 32-bit one, the first in the highest bits.
 //
 // Instantiated in the caller's code for the caller's engine, and hidden
-// there, so that a caller's shared library does not export it.
+// there, so that a caller's shared library does not export it; so are the
+// other templates below.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
-[[gnu::visibility("hidden")]] std::string Word(Shape shape, G&& engine);
+[[gnu::visibility("hidden")]] std::string Word(Shape shape, G&& engine) {
+  auto draw = [&engine](std::uint64_t n) {
+    return internal::Uniform(n, engine);
+  };
+  return internal::MakeWord(shape.letters, shape.digits,
+                            internal::Drawer(draw));
+}
 
-// The number of distinct words of a shape, saturating at the largest
-// std::uint64_t: 218,500 for Shape{} (18 * 5 * 19 consonant-first and
-// 5 * 19 * 5 vowel-first letter runs, times 100 digit pairs), 1,669,625
-// for Shape{6, 0}, 10^d for Shape{0, d}, 1 for Shape{0, 0} (the empty
-// word).
+// PoolSize: the number of distinct words of a shape, saturating at the
+// largest std::uint64_t.
+//
+//   pronix::PoolSize(pronix::Shape{})  // 218,500
+//
+// That is 18 * 5 * 19 consonant-first and 5 * 19 * 5 vowel-first letter
+// runs, times 100 digit pairs; 1 for Shape{0, 0}, the empty word.
 PRONIX_API std::uint64_t PoolSize(Shape shape);
 
-// Sets *words to n distinct words of the shape, in random order: a draw
-// without replacement from all PoolSize(shape) words of the shape, every
-// word equally likely at each place. (Word, by contrast, starts with a
-// vowel half the time, so that its vowel-first words, fewer, each come
-// more often.) The draws are pronix's own, as Word's, so that one engine
-// type and seed give the same batch with any standard library, and a
-// batch is the start of every longer one from the same seed; the batch is
-// not Word's words. n = 0 gives an empty batch.
+// UniqueWords: n distinct words of the shape, in random order, every word
+// of the pool alike.
 //
-// The words of a pool of P < 2^64 are numbered, and the batch is the first
-// n steps of a Fisher-Yates shuffle of the numbers: n draws, with bounds
-// P, P - 1, ... A pool past 64 bits, of which any batch that fits in
-// memory is a tiny part, gives words drawn alike one by one (their letters
-// by one draw over the pool's letter runs, then a draw per digit), a
-// repeat drawn again.
+//   std::vector<std::string> words;
+//   if (!pronix::UniqueWords(pronix::Shape{}, 1000, pronix::SystemRandom{},
+//                            &words).ok()) { ... }
 //
-// Fails, drawing nothing and leaving *words as it was, with the message
-// "cannot make N distinct words of L letters and D digits: the pool
-// holds P" when n > PoolSize(shape) (L and D as the shape gives them: at
-// most 6 letters, no negative count). Takes time and memory in proportion
-// to n, not to the pool, and stays quick when n is all of it: beside the
-// n words, while it works, an index of at most some 40 bytes a word (the
-// list of the pool's numbers, 8 bytes each, when n is half the pool or
-// more). Throws std::bad_alloc, leaving *words as it was, when those do
-// not fit in memory, and passes on what the engine throws.
-//
-// Instantiated in the caller's code, and hidden there, as Word is.
+// A draw without replacement from all PoolSize(shape) words: not Word's
+// words, whose coin makes each of the fewer vowel-first words likelier.
+// One engine type and seed give the same batch with any standard library,
+// and a batch is the start of every longer one from the same seed. Fails,
+// drawing nothing and leaving *words as it was, with a message that names
+// the pool's size when n > PoolSize(shape). Takes time and memory in
+// proportion to n, not to the pool: beside the words, at most some 40
+// bytes a word. Throws std::bad_alloc, leaving *words as it was, when
+// those do not fit in memory, and passes on what the engine throws.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[nodiscard, gnu::visibility("hidden")]] base::Error UniqueWords(
-    Shape shape, std::uint64_t n, G&& engine, std::vector<std::string>* words);
+    Shape shape, std::uint64_t n, G&& engine, std::vector<std::string>* words) {
+  auto draw = [&engine](std::uint64_t bound) {
+    return internal::Uniform(bound, engine);
+  };
+  return internal::MakeUniqueWords(shape, n, internal::Drawer(draw), words);
+}
 
-// Returns n words of the shape, all drawn from engine: the words of n calls
-// of Word(shape, engine) in order, so that one engine type and seed give
-// the same list with any standard library, and a list is the start of
-// every longer one from the same seed. Repeats may come, as from Word;
-// UniqueWords makes distinct ones. n = 0 gives an empty list and draws
-// nothing. Throws std::length_error, having drawn nothing, when n is more
-// than a std::vector can hold, std::bad_alloc (or std::length_error) when
-// the words do not fit in memory, and passes on what the engine throws.
+// Words: n words of the shape from engine, those of n calls of Word.
 //
-// Instantiated in the caller's code, and hidden there, as Word is.
+//   pronix::Words(pronix::Shape{}, 3, std::mt19937_64(42))
+//   // {"osa90", "ehe05", "oty74"}
+//
+// Repeats may come, as from Word; UniqueWords makes distinct ones. n = 0
+// draws nothing. Throws std::length_error, having drawn nothing, when n is
+// more than a std::vector holds, std::bad_alloc (or std::length_error)
+// when the words do not fit in memory, and passes on what the engine
+// throws.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[gnu::visibility("hidden")]] std::vector<std::string> Words(Shape shape,
@@ -211,39 +218,34 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
   return words;
 }
 
-// Sets *count to the number of words of the shape that a phrase of at
-// least `bits` bits takes, its strength counted as min-entropy: -log2 of
-// the chance of the likeliest phrase, the likeliest word each time, which
-// a guesser who tries the likeliest first must beat. That is the least
-// count with count * MinEntropyBits(shape) >= bits, the product taken in
-// double: 4 words for 64 bits of Shape{}, 66.14 bits of min-entropy (and
-// 69.84 of Shannon entropy, count * EntropyBits(shape)); 4 words too for
-// 50 bits, where Shannon entropy would count 3; 0 words for 0 bits.
-// Fails, leaving *count as it was, with one of these messages (B as
-// std::to_chars writes the double shortest, L and D as the shape gives
-// them: at most 6 letters, no negative count):
-//   "cannot make a phrase of B bits: the bits must be a finite number,
-//   0 or more" when bits is negative, NaN or infinite;
-//   "cannot make a phrase of B bits from words of L letters and D digits:
-//   such a word holds no bits" when bits > 0 and the shape has only one
-//   word (no letters and no digits);
-//   "cannot make a phrase of B bits from words of L letters and D digits:
-//   it takes more than 18446744073709551615 words" when no count of
-//   std::uint64_t reaches bits.
+// PhraseWords: how many words of the shape a phrase of at least `bits`
+// bits takes, its strength counted as min-entropy.
+//
+//   std::uint64_t count = 0;
+//   if (pronix::PhraseWords(64, pronix::Shape{}, &count).ok()) { ... }  // 4
+//
+// The least count with count * MinEntropyBits(shape) >= bits, the product
+// a double's on every processor: a guesser who tries the likeliest phrase
+// first must beat it. 4 default words hold 66.14 bits of min-entropy
+// (69.84 of Shannon entropy); 50 bits take 4 too, where Shannon entropy
+// would count 3. Fails, leaving *count as it was, when bits is negative,
+// NaN or infinite, when bits > 0 and the shape has one word only (no
+// letters and no digits), and when no std::uint64_t count reaches bits.
 [[nodiscard]] PRONIX_API base::Error PhraseWords(double bits, Shape shape,
                                                  std::uint64_t* count);
 
-// Sets *phrase to PhraseWords(bits, shape) words of the shape, drawn from
-// engine and joined by separator: the words that Words(shape, count,
-// engine) gives, "kaz42-ovi07-tek87-bam43" for 64 bits of Shape{} with the
-// separator "-" (with SystemRandom 66.14 bits of min-entropy, 69.84 of
-// Shannon entropy; a seeded engine gives words that repeat with the seed,
-// and so no secret). Fails as PhraseWords does, drawing nothing and
-// leaving *phrase as it was. Throws std::bad_alloc (or std::length_error),
-// leaving *phrase as it was, when the phrase does not fit in memory, and
-// passes on what the engine throws.
+// Phrase: PhraseWords(bits, shape) words from engine, joined by separator.
 //
-// Instantiated in the caller's code, and hidden there, as Word is.
+//   std::string phrase;
+//   if (pronix::Phrase(64, pronix::Shape{}, "-", pronix::SystemRandom{},
+//                      &phrase).ok()) { ... }  // "kaz42-ovi07-tek87-bam43"
+//
+// The words are those of Words(shape, count, engine); a seeded engine
+// gives a phrase that repeats with the seed, and so no secret. Fails as
+// PhraseWords does, and throws std::length_error when the phrase is longer
+// than a std::string holds or std::bad_alloc when it does not fit in
+// memory, each before its first draw; passes on what the engine throws.
+// Whenever it fails or throws, *phrase is left as it was.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[nodiscard, gnu::visibility("hidden")]] base::Error Phrase(
@@ -262,47 +264,28 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
   return error;
 }
 
-// The Shannon entropy, in bits, of the words of this shape as Word and New
-// make them: each kind of first letter comes with chance one half,
-// whatever its number of words. 17.46 for Shape{}, 20.67 for Shape{6, 0}.
-// UniqueWords draws every word of the pool alike, log2(PoolSize) bits for
-// its first word. The right figure for names; a secret is counted by
-// MinEntropyBits.
+// EntropyBits: the Shannon entropy, in bits, of the words of a shape as
+// Word and New make them: the figure for names.
+//
+//   pronix::EntropyBits(pronix::Shape{})  // 17.46
+//
+// Each kind of first letter comes with chance one half, whatever its
+// number of words; UniqueWords' first word, every word alike, holds
+// log2(PoolSize) bits. The same bits on every processor.
 PRONIX_API double EntropyBits(Shape shape);
 
-// The min-entropy, in bits, of the words of this shape as Word and New
-// make them: -log2 of the chance of the likeliest word, the figure that
-// bounds a guesser who tries the likeliest words first. The coin gives
-// each kind of first letter chance one half, so a word of the kind with
-// fewer letter runs is the likelier: 1 + log2 of that kind's runs, plus
-// log2 10 a digit. 16.54 for Shape{} (a vowel-first word, 1 in 95,000:
-// 2 * 475 runs * 100 digit pairs), 20.63 for Shape{6, 0} (a
-// consonant-first one, 1 in 1,624,500), d * log2 10 for Shape{0, d},
-// where both sides of the coin give the same word and so it decides
-// nothing, and 0 for Shape{0, 0}, the one empty word; 0 exactly when the
-// shape has one word. Never more than EntropyBits(shape), and equal to
-// it without letters. PhraseWords counts a phrase's strength by it.
+// MinEntropyBits: the min-entropy, in bits, of the words of a shape as
+// Word and New make them, -log2 of the chance of the likeliest word: the
+// figure for a secret, which PhraseWords counts by.
+//
+//   pronix::MinEntropyBits(pronix::Shape{})  // 16.54
+//
+// The coin gives each kind of first letter chance one half, so a word of
+// the kind with fewer letter runs is the likelier: for Shape{} a
+// vowel-first word, 1 in 95,000. 0 exactly when the shape has one word;
+// never more than EntropyBits(shape), and equal to it without letters.
+// The same bits on every processor.
 PRONIX_API double MinEntropyBits(Shape shape);
-
-template <typename G>
-requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
-    std::string Word(Shape shape, G&& engine) {
-  auto draw = [&engine](std::uint64_t n) {
-    return internal::Uniform(n, engine);
-  };
-  return internal::MakeWord(shape.letters, shape.digits,
-                            internal::Drawer(draw));
-}
-
-template <typename G>
-requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
-    base::Error UniqueWords(Shape shape, std::uint64_t n, G&& engine,
-                            std::vector<std::string>* words) {
-  auto draw = [&engine](std::uint64_t bound) {
-    return internal::Uniform(bound, engine);
-  };
-  return internal::MakeUniqueWords(shape, n, internal::Drawer(draw), words);
-}
 
 }  // namespace pronix
 

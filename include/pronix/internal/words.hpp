@@ -24,7 +24,14 @@ struct Shape;
 
 namespace internal {
 
-// The engine's outputs as one uniform 64-bit value, as Word describes.
+// The engine's outputs as one uniform 64-bit value, the first in the
+// highest bits. An engine whose outputs take 2^b values gives b bits an
+// output, out - min(): one output for 64 bits (std::mt19937_64,
+// SystemRandom), two for 32 (std::mt19937), ceil(64 / b) in general,
+// keeping the low 64 bits. Any other engine gives the largest b with
+// 2^b <= max() - min() + 1, and an output with out - min() >= 2^b is
+// skipped: std::minstd_rand takes 30 bits an output, and about 2 outputs
+// for each 30 bits.
 template <typename G>
 [[gnu::visibility("hidden")]] std::uint64_t Bits64(G& engine) {
   using R = typename G::result_type;
@@ -89,7 +96,11 @@ struct Product {
 #endif
 }
 
-// A uniform draw over 0 to n - 1 from engine, as Word describes; n >= 1.
+// A uniform draw over 0 to n - 1 from engine, n >= 1: the high 64 bits of
+// the 128-bit product x * n of a value x of Bits64, unless its low 64 bits
+// are below 2^64 mod n; then a new x, and again (D. Lemire, "Fast random
+// integer generation in an interval", 2019). Every value is equally
+// likely, and a retry comes with chance below 2^-59 for a word's bounds.
 template <typename G>
 [[gnu::visibility("hidden")]] std::uint64_t Uniform(std::uint64_t n,
                                                     G& engine) {
