@@ -93,20 +93,15 @@ int signalled = -1;  // the pipe that the handler below writes to
 enum class Waiting { kInOpen, kInRead };
 
 // ReadFile of a FIFO, interrupted once where it waits by a signal whose
-// handler asks for no restart, from a writer that then writes text into
-// the FIFO: what it read, and its error. The writer sends the signal once
+// handler asks for no restart, reads what a writer then writes into the
+// FIFO, and the writer writes it all. The writer sends the signal once
 // this process waits there and learns through a pipe that the handler ran
 // (so the open or the read has failed with EINTR) before it goes on: in a
 // read, it has opened its end already and writes; in the open, it opens
 // its end only once this process waits again, for without a reader
-// waiting its open fails at once. Its status is 0 when it wrote the text.
-struct Interrupted {
-  std::string got;
-  Error err;
-  int writer = -1;
-};
-Interrupted ReadFileInterrupted(const std::string& fifo, Waiting where,
-                                const std::string& text) {
+// waiting its open fails at once.
+void ExpectReadThroughASignal(const std::string& fifo, Waiting where,
+                              const std::string& text) {
   int handler_pipe[2];
   if (pipe2(handler_pipe, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
   signalled = handler_pipe[1];
@@ -141,32 +136,27 @@ Interrupted ReadFileInterrupted(const std::string& fifo, Waiting where,
                    : 6;
       },
       std::chrono::seconds(30));
-  Interrupted r;
-  r.err = ReadFile(fifo, &r.got);
+  std::string got;
+  const Error err = ReadFile(fifo, &got);
   sigaction(SIGUSR1, &old, nullptr);
-  if (!r.err.ok()) writer.Kill(SIGKILL);  // it may still wait for a reader
-  r.writer = writer.Wait().status;
+  if (!err.ok()) writer.Kill(SIGKILL);  // it may still wait for a reader
+  const std::string what =
+      where == Waiting::kInRead ? "in a read" : "in the open";
+  EXPECT_EQ(err, Error()) << what;
+  EXPECT_EQ(got, text) << what;
+  EXPECT_EQ(writer.Wait().status, 0) << what;
   close(handler_pipe[0]);
   close(handler_pipe[1]);
-  return r;
 }
 
 // The read of a FIFO whose writer has not written yet is taken up again.
 TEST_F(ReadFileTest, ReadsOnAfterASignal) {
-  const Interrupted r =
-      ReadFileInterrupted(tmp_.Fifo("fifo"), Waiting::kInRead, "## [3.1]\n");
-  EXPECT_EQ(r.err, Error());
-  EXPECT_EQ(r.got, "## [3.1]\n");
-  EXPECT_EQ(r.writer, 0);
+  ExpectReadThroughASignal(tmp_.Fifo("fifo"), Waiting::kInRead, "## [3.1]\n");
 }
 
 // The open of a FIFO whose writer comes late is tried again.
 TEST_F(ReadFileTest, OpensAgainAfterASignal) {
-  const Interrupted r =
-      ReadFileInterrupted(tmp_.Fifo("fifo"), Waiting::kInOpen, "## [3.2]\n");
-  EXPECT_EQ(r.err, Error());
-  EXPECT_EQ(r.got, "## [3.2]\n");
-  EXPECT_EQ(r.writer, 0);
+  ExpectReadThroughASignal(tmp_.Fifo("fifo"), Waiting::kInOpen, "## [3.2]\n");
 }
 
 class ReadRegularFileTest : public ::testing::Test {
