@@ -3,17 +3,19 @@
 # architecture that dpkg-architecture does not tell.
 # architecture ARCH: sets qemu, the qemu-user program that runs ARCH's
 # programs on amd64 (empty where amd64 runs them itself), and elf_machine,
-# readelf's name for the machine of ARCH's programs.
+# readelf's name for the machine of ARCH's programs, and properties, the
+# control-flow protection that readelf -n shows in the notes of ARCH's
+# command (empty where it shows none that the cross test holds it to).
 # shellcheck disable=SC2034  # read by the scripts that source this
 architecture() {
   case $1 in
-    arm64) qemu=qemu-aarch64 elf_machine=AArch64 ;;
-    i386) qemu='' elf_machine='Intel 80386' ;;
-    armhf | armel) qemu=qemu-arm elf_machine=ARM ;;
-    s390x) qemu=qemu-s390x elf_machine='IBM S/390' ;;
-    mipsel) qemu=qemu-mipsel elf_machine='MIPS R3000' ;;
-    mips64el) qemu=qemu-mips64el elf_machine='MIPS R3000' ;;
-    ppc64el) qemu=qemu-ppc64le elf_machine=PowerPC64 ;;
+    arm64) qemu=qemu-aarch64 elf_machine=AArch64 properties='' ;;
+    i386) qemu='' elf_machine='Intel 80386' properties='x86 feature: IBT, SHSTK' ;;
+    armhf | armel) qemu=qemu-arm elf_machine=ARM properties='' ;;
+    s390x) qemu=qemu-s390x elf_machine='IBM S/390' properties='' ;;
+    mipsel) qemu=qemu-mipsel elf_machine='MIPS R3000' properties='' ;;
+    mips64el) qemu=qemu-mips64el elf_machine='MIPS R3000' properties='' ;;
+    ppc64el) qemu=qemu-ppc64le elf_machine=PowerPC64 properties='' ;;
     *) fail "the cross test knows no architecture \"$1\" (tests/cross/architectures.sh)" ;;
   esac
 }

@@ -4,11 +4,14 @@
 # status byte for byte; standard error byte for byte, but where the native
 # run wrote a word (status 0), which is random: there each run's word must
 # have the shape its -p and -d ask for (testing/default_word.ere's letter
-# classes, the letters capped at six).
+# classes, the letters capped at six). Then the output of seeded_words
+# that each folder holds as seeded_words.txt, byte for byte. Two folders
+# that are one are refused: what they hold would match itself.
 # Usage: compare_cases.sh SOURCE_DIR NATIVE_DIR FOREIGN_DIR
 set -euo pipefail
 src=$1 native=$2 foreign=$3
 . "$src/testing/script.sh"
+[ ! "$native" -ef "$foreign" ] || fail "$native and $foreign are one folder"
 default_word=$(<"$src/testing/default_word.ere")
 [[ $default_word =~ ^\((\[[a-z]+\])(\[[a-z]+\])(\[[a-z]+\])\| ]] ||
   fail "testing/default_word.ere does not start with three letter classes: $default_word"
@@ -58,3 +61,12 @@ for args_file in "$native"/*.args; do
 done
 ((count > 0)) || fail "no runs in $native"
 echo "cross: pronix run $count ways, as on the build machine ($words words of their shape)"
+
+for side in "$native" "$foreign"; do
+  [ -s "$side/seeded_words.txt" ] || fail "no seeded words in $side"
+done
+if ! cmp -s "$native/seeded_words.txt" "$foreign/seeded_words.txt"; then
+  diff -u "$native/seeded_words.txt" "$foreign/seeded_words.txt" | head -n 20 >&2 || true
+  fail "the seeded words differ from the build machine's (above)"
+fi
+echo "cross: $(wc -l <"$foreign/seeded_words.txt") lines of seeded words, as on the build machine"

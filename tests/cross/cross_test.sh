@@ -12,14 +12,17 @@
 #   - configures and builds the tree with Debian's cross compilers
 #     (cmake/debian-cross.cmake), ARCH's libraries and the build machine's
 #     imprex-gen on PATH; runs the command (under qemu-user where ARCH
-#     needs it) every way run_cases.sh runs it, and compares its output and
-#     status with this machine's command, and the seeded words of
-#     seeded_words with this machine's; and runs the libraries' tests
-#     through CMAKE_CROSSCOMPILING_EMULATOR;
+#     needs it) every way run_cases.sh runs it, and seeded_words; checks
+#     the control-flow protection in the command's notes; and runs the
+#     libraries' tests through CMAKE_CROSSCOMPILING_EMULATOR, more than
+#     none in each folder;
 #   - builds the Debian packages with dpkg-buildpackage -a ARCH and the
 #     profiles cross, nocheck and nopython, installs ARCH's and this
 #     machine's libpronix-dev side by side, and builds and runs
 #     examples/hello against ARCH's.
+# Then, outside the root, compare_cases.sh compares the foreign command's
+# runs and seeded words with those of this machine's, which never entered
+# the root.
 #
 # Usage: cross_test.sh ARCH SOURCE_DIR DEB_DIR WORK_DIR PRONIX SEEDED_WORDS
 # DEB_DIR holds this machine's packages of the tree (install.deb builds
@@ -72,7 +75,6 @@ make_root "cross $arch" --architectures="amd64,$arch" \
 # foreign ones to match.
 "$src/tests/cross/run_cases.sh" "$work/native" "$native_pronix"
 "$native_seeded" >"$work/native/seeded_words.txt" || fail "$native_seeded: status $?"
-"${sudo[@]}" cp -r "$work/native" "$root/native"
 
 start=$SECONDS
 status=0
@@ -85,3 +87,6 @@ if [ "$status" -ne 0 ]; then
   line=$(grep '^FAIL: ' "$work/in_root.log" | tail -n 1 || true)
   fail "${line#FAIL: }${line:+; }the whole output is in $work/in_root.log"
 fi
+# The foreign runs and seeded words beside this machine's.
+"${sudo[@]}" cp -r "$root/build/cases" "$work/foreign"
+"$src/tests/cross/compare_cases.sh" "$src" "$work/native" "$work/foreign"

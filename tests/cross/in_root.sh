@@ -1,9 +1,9 @@
 #!/bin/bash
 # Run by cross_test.sh as root inside its throwaway Debian 12 root, which
-# holds the tree in /src, this machine's (amd64) packages of it in /debs
-# and the runs of its command and seeded words in /native. Builds and runs
-# pronix for ARCH; each step is bounded in time, and a failure ends the run
-# with one line "FAIL: ...".
+# holds the tree in /src and this machine's (amd64) packages of it in
+# /debs. Builds and runs pronix for ARCH, keeping the runs of its command
+# and its seeded words in /build/cases; each step is bounded in time, and a
+# failure ends the run with one line "FAIL: ...".
 # Usage: in_root.sh ARCH
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -35,6 +35,17 @@ step() {
 
 # machine FILE: the machine readelf names in FILE's header.
 machine() { readelf -hW "$1" | sed -n 's/^ *Machine: *//p'; }
+# protected WHAT FILE: FILE carries the control-flow protection of ARCH
+# (properties) in its notes, where the architecture has one to hold;
+# what readelf -n shows of its properties goes to the log either way.
+protected() {
+  local notes
+  notes=$(readelf -n "$2" | grep -E '(feature|ISA needed|ISA used):' |
+    sed 's/^[[:space:]]*\(Properties:\)\{0,1\}[[:space:]]*//' | paste -sd ';' | sed 's/;/; /g')
+  echo "cross: the properties of $1: ${notes:-none}"
+  [ -z "$properties" ] || grep -qF "$properties" <<<"$notes" ||
+    fail "$1 lacks \"$properties\" in its notes (readelf -n): ${notes:-none}"
+}
 
 # The build machine's imprex-gen, on PATH for the cross builds.
 dpkg -i /debs/imprex-gen_*_amd64.deb >/dev/null || fail "dpkg -i imprex-gen (amd64)"
@@ -63,22 +74,18 @@ step "configure for $arch" /build/configure.log env PKG_CONFIG_LIBDIR="$arch_pc"
 step "build for $arch" /build/build.log cmake --build "$build"
 command=$build/cmd/pronix/pronix
 [ "$(machine "$command")" = "$elf_machine" ] || fail "$command is for $(machine "$command")"
+protected "the $arch command" "$command"
 # Run without the package: its version is the tree's.
 step "the $arch command${qemu:+ under $qemu}" /build/command.log \
   env PRONIX="$qemu $command" PRONIX_VERSION="$version" sh /src/debian/tests/command
 sed 's/^/  /' /build/command.log
-# Every shape and every error, as the build machine's command gave them.
+# Every shape and every error, and the seeded words, into /build/cases,
+# which cross_test.sh compares with the build machine's once this script
+# has ended: those never enter the root.
 /src/tests/cross/run_cases.sh /build/cases "$command" "$qemu"
-/src/tests/cross/compare_cases.sh /src /native /build/cases
-# Seeded words, byte for byte.
 seeded=$build/tests/libcxx/pronix_seeded_words
 # shellcheck disable=SC2086
-timeout 600 $qemu "$seeded" >/build/seeded_words.txt || fail "$seeded: status $?"
-if ! cmp -s /native/seeded_words.txt /build/seeded_words.txt; then
-  diff -u /native/seeded_words.txt /build/seeded_words.txt | head -n 20 >&2 || true
-  fail "the seeded words of $arch differ from the build machine's"
-fi
-echo "cross: $(wc -l </build/seeded_words.txt) lines of seeded words, as on the build machine"
+timeout 600 $qemu "$seeded" >/build/cases/seeded_words.txt || fail "$seeded: status $?"
 
 # The libraries' tests, through CMAKE_CROSSCOMPILING_EMULATOR: those that
 # the quick suite runs, but for those labelled native_only (what qemu-user
@@ -86,7 +93,10 @@ echo "cross: $(wc -l </build/seeded_words.txt) lines of seeded words, as on the 
 for dir in base flag pronix imprex changelog; do
   step "the $dir tests${qemu:+ under $qemu}" /build/test-$dir.log \
     env -C /src PRONIX_BUILD_DIR="$build/$dir" ctest --preset cross-libraries
-  tail -n 1 /build/test-$dir.log | sed 's/^/  /'
+  # More than none, whatever the preset comes to leave out.
+  ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9][0-9]*\)$/\1/p' /build/test-$dir.log)
+  [ "${ran:-0}" -gt 0 ] || fail "the $dir tests: none ran ($(tail -n 1 /build/test-$dir.log))"
+  echo "  $ran tests passed in $dir"
 done
 
 # The Debian packages for ARCH, from a clone of the tree.
@@ -117,6 +127,7 @@ for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${version}_$arch.de
 for f in usr/bin/pronix usr/libexec/pronix/imprex-gen; do
   [ "$(machine "/pkg/root/$f")" = "$elf_machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
 done
+protected "the $arch package's pronix" /pkg/root/usr/bin/pronix
 # The link the package build chose for the command, as the build says it
 # chose it (hardening.txt): static-pie, without the dynamic loader, where
 # the toolchain has it, else a dynamically linked PIE; position-independent
