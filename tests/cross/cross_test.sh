@@ -83,10 +83,20 @@ in_namespace 3600 chroot "$root" /bin/bash /src/tests/cross/in_root.sh "$arch" 2
 echo "cross: status $status in $((SECONDS - start)) s"
 # ARCH's packages outlive the root, to be looked at.
 "${sudo[@]}" cp "$root"/pkg/*.deb "$work/" 2>/dev/null || true
+# The foreign runs and seeded words beside this machine's, where the run
+# got as far as making them, whatever failed after.
+compared=none
+if "${sudo[@]}" test -f "$root/build/cases/seeded_words.txt"; then
+  "${sudo[@]}" cp -r "$root/build/cases" "$work/foreign"
+  compared=0
+  "$src/tests/cross/compare_cases.sh" "$src" "$work/native" "$work/foreign" || compared=$?
+fi
 if [ "$status" -ne 0 ]; then
   line=$(grep '^FAIL: ' "$work/in_root.log" | tail -n 1 || true)
   fail "${line#FAIL: }${line:+; }the whole output is in $work/in_root.log"
 fi
-# The foreign runs and seeded words beside this machine's.
-"${sudo[@]}" cp -r "$root/build/cases" "$work/foreign"
-"$src/tests/cross/compare_cases.sh" "$src" "$work/native" "$work/foreign"
+case $compared in
+  0) ;;
+  none) fail "the run in the root kept no foreign runs to compare" ;;
+  *) fail "the foreign runs or seeded words differ from this machine's (above)" ;;
+esac
