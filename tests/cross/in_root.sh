@@ -33,6 +33,19 @@ step() {
   echo "cross: $name in $((SECONDS - start)) s"
 }
 
+# An amd64 kernel runs i386's programs itself where it has their ABI: a
+# program built for ARCH tells whether this one does, and where it does,
+# they run without the emulator.
+if [ "${own_abi-}" = yes ]; then
+  mkdir -p /build
+  printf 'int main(void) { return 0; }\n' >/build/own_abi.c
+  "$gnu_type-gcc" /build/own_abi.c -o /build/own_abi || fail "$gnu_type-gcc cannot build a program"
+  if /build/own_abi 2>/dev/null; then
+    qemu=''
+  fi
+  echo "cross: this kernel runs $arch's programs ${qemu:+only under }${qemu:-itself}"
+fi
+
 # machine FILE: the machine readelf names in FILE's header.
 machine() { readelf -hW "$1" | sed -n 's/^ *Machine: *//p'; }
 # protected WHAT FILE: FILE carries the control-flow protection of ARCH
