@@ -6,8 +6,8 @@
 # itself (i386, where the kernel has IA32 emulation: a hypervisor may lack
 # it), which in_root.sh then tries; elf_machine, readelf's name for the
 # machine of ARCH's programs; and properties, the control-flow protection
-# that readelf -n shows in the notes of ARCH's command (empty where it
-# shows none that the cross test holds it to).
+# that readelf -n shows in the notes of each object compiled for ARCH
+# (empty where the cross test holds them to none).
 # shellcheck disable=SC2034  # read by the scripts that source this
 architecture() {
   case $1 in

@@ -13,7 +13,7 @@
 #     (cmake/debian-cross.cmake), ARCH's libraries and the build machine's
 #     imprex-gen on PATH; runs the command (under qemu-user where ARCH
 #     needs it) every way run_cases.sh runs it, and seeded_words; checks
-#     the control-flow protection in the command's notes; and runs the
+#     the control-flow protection in the notes of every object; and runs the
 #     libraries' tests through CMAKE_CROSSCOMPILING_EMULATOR, more than
 #     none in each folder;
 #   - builds the Debian packages with dpkg-buildpackage -a ARCH and the

@@ -48,16 +48,34 @@ fi
 
 # machine FILE: the machine readelf names in FILE's header.
 machine() { readelf -hW "$1" | sed -n 's/^ *Machine: *//p'; }
-# protected WHAT FILE: FILE carries the control-flow protection of ARCH
-# (properties) in its notes, where the architecture has one to hold;
-# what readelf -n shows of its properties goes to the log either way.
+# notes FILE: the properties that readelf -n shows in FILE's notes.
+notes() {
+  readelf -n "$1" | grep -E '(feature|ISA needed|ISA used):' |
+    sed 's/^[[:space:]]*\(Properties:\)\{0,1\}[[:space:]]*//' | paste -sd ';' | sed 's/;/; /g'
+}
+# protected WHAT DIR FILE: every object that the build in DIR compiled
+# carries the control-flow protection of ARCH (properties) in its notes,
+# where the architecture has one to hold. FILE, the program linked from
+# them, carries it only where the C library's start files and archive do
+# as well (the linker keeps a property that every object has), which
+# Debian 12's do not: what readelf -n shows of FILE goes to the log.
 protected() {
-  local notes
-  notes=$(readelf -n "$2" | grep -E '(feature|ISA needed|ISA used):' |
-    sed 's/^[[:space:]]*\(Properties:\)\{0,1\}[[:space:]]*//' | paste -sd ';' | sed 's/;/; /g')
-  echo "cross: the properties of $1: ${notes:-none}"
-  [ -z "$properties" ] || grep -qF "$properties" <<<"$notes" ||
-    fail "$1 lacks \"$properties\" in its notes (readelf -n): ${notes:-none}"
+  local object lacking=0 count=0
+  if [ -n "$properties" ]; then
+    while IFS= read -r -d '' object; do
+      count=$((count + 1))
+      if ! grep -qF "$properties" <<<"$(notes "$object")"; then
+        lacking=$((lacking + 1))
+        echo "  $object: $(notes "$object")" >&2
+      fi
+    done < <(find "$2" -path '*/CMakeFiles/*.dir/*' -name '*.o' ! -path '*/CMakeScratch/*' ! -path '*/CMakeTmp/*' -print0)
+    ((count > 0)) || fail "$1: no objects in $2"
+    ((lacking == 0)) || fail "$1: $lacking of $count objects lack \"$properties\" in their notes (readelf -n), as above"
+    echo "cross: $1: $count objects with \"$properties\""
+  fi
+  local shown
+  shown=$(notes "$3")
+  echo "cross: $1: the command's notes: ${shown:-none}"
 }
 
 # The build machine's imprex-gen, on PATH for the cross builds.
@@ -87,7 +105,7 @@ step "configure for $arch" /build/configure.log env PKG_CONFIG_LIBDIR="$arch_pc"
 step "build for $arch" /build/build.log cmake --build "$build"
 command=$build/cmd/pronix/pronix
 [ "$(machine "$command")" = "$elf_machine" ] || fail "$command is for $(machine "$command")"
-protected "the $arch command" "$command"
+protected "the $arch build" "$build" "$command"
 # Run without the package: its version is the tree's.
 step "the $arch command${qemu:+ under $qemu}" /build/command.log \
   env PRONIX="$qemu $command" PRONIX_VERSION="$version" sh /src/debian/tests/command
@@ -140,7 +158,7 @@ for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${version}_$arch.de
 for f in usr/bin/pronix usr/libexec/pronix/imprex-gen; do
   [ "$(machine "/pkg/root/$f")" = "$elf_machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
 done
-protected "the $arch package's pronix" /pkg/root/usr/bin/pronix
+protected "the $arch package build" "$pkg/build" /pkg/root/usr/bin/pronix
 # The link the package build chose for the command, as the build says it
 # chose it (hardening.txt): static-pie, without the dynamic loader, where
 # the toolchain has it, else a dynamically linked PIE; position-independent
