@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/pronix.hpp"
 
 namespace pronix {
@@ -18,20 +18,6 @@ std::string Shortest(double x) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, x).ptr;
   return std::string(text, end);
-}
-
-std::string Count(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// "words of L letters and D digits", with the counts as a word of the shape
-// has them.
-std::string OfShape(Shape shape) {
-  const auto letters = static_cast<std::int64_t>(
-      internal::LetterRun(shape.letters, false).size());
-  const std::int64_t digits = shape.digits > 0 ? shape.digits : 0;
-  return "words of " + Count(letters, "letter", "letters") + " and " +
-         Count(digits, "digit", "digits");
 }
 
 }  // namespace
@@ -46,7 +32,8 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   // min-entropy, which is 0 only for a shape of one word.
   const double each = MinEntropyBits(shape);
   if (bits > 0 && each <= 0) {
-    return base::Error(asked + " from " + OfShape(shape) +
+    return base::Error(asked + " from words of " +
+                       internal::LettersAndDigits(shape) +
                        ": such a word holds no bits");
   }
   // The least count whose product reaches bits: the product grows with the
@@ -59,9 +46,9 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
     return internal::RoundedProduct(words, each) >= bits;
   };
   if (!reaches(kMost)) {
-    return base::Error(asked + " from " + OfShape(shape) +
-                       ": it takes more than " + std::to_string(kMost) +
-                       " words");
+    return base::Error(
+        asked + " from words of " + internal::LettersAndDigits(shape) +
+        ": it takes more than " + std::to_string(kMost) + " words");
   }
   std::uint64_t low = 0;
   std::uint64_t high = kMost;  // reaches(high) holds throughout

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/pronix.hpp"
 #include "testing/engines.hpp"
 #include "testing/expect.hpp"

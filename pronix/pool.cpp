@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/pronix.hpp"
 
 namespace pronix {
@@ -106,10 +106,6 @@ class Pool {
   std::uint64_t digit_words_ = 1;
 };
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The first n steps of a Fisher-Yates shuffle of the pool's numbers, which
 // leave n of them, each subset and order alike: step i swaps place i with
 // a place drawn from i to the end, with bound size - i, and gives the
@@ -181,9 +177,8 @@ base::Error MakeUniqueWords(Shape shape, std::uint64_t n, Drawer draw,
   if (n > pool.size()) {
     return base::Error("cannot make " + std::to_string(n) +
                        " distinct words of " +
-                       Count(pool.letters(), "letter", "letters") + " and " +
-                       Count(pool.digits(), "digit", "digits") +
-                       ": the pool holds " + std::to_string(pool.size()));
+                       internal::LettersAndDigits(shape) + ": the pool holds " +
+                       std::to_string(pool.size()));
   }
   std::vector<std::string> batch;
   if (n > batch.max_size()) throw std::bad_alloc();

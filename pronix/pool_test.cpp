@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/pronix.hpp"
 #include "testing/chi_square.hpp"
 #include "testing/engines.hpp"

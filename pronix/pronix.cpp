@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/start_up.hpp"
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/random_source.hpp"
 
 namespace pronix {
@@ -96,6 +96,14 @@ std::span<const std::string_view> NewLetterRun(std::int64_t size) {
 }
 
 std::span<const std::string_view> Order() { return order; }
+
+std::string LettersAndDigits(Shape shape) {
+  auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(LetterRun(shape.letters, false).size(), "letter", "letters") +
+         " and " + count(digitCount(shape.digits), "digit", "digits");
+}
 
 std::string MakeWord(std::int64_t letters, std::int64_t digits, Drawer draw) {
   const std::span<const std::string_view> run =

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "pronix/internal.hpp"
+#include "pronix/private.hpp"
 #include "pronix/random_source.hpp"
 #include "testing/chi_square.hpp"
 #include "testing/expect.hpp"

@@ -1,4 +1,8 @@
-// The word generator's table, shared by its units and their tests.
+// What the word library's own units and their tests share, and nothing
+// outside them sees: the alphabet table, a word's counts, and the exact
+// arithmetic of the figures. Never installed, unlike
+// <pronix/internal/words.hpp>, which the templates of <pronix/pronix.hpp>
+// need in the caller's code.
 #pragma once
 
 #include <cmath>
@@ -11,7 +15,11 @@
 #include <string>
 #include <string_view>
 
-namespace pronix::internal {
+namespace pronix {
+
+struct Shape;
+
+namespace internal {
 
 // The alphabet of each digit.
 inline constexpr std::string_view kDigits = "0123456789";
@@ -73,7 +81,13 @@ Size CheckedSize(std::uint64_t count) {
   return static_cast<Size>(count);
 }
 
+// "L letters and D digits": the counts as a word of the shape has them, at
+// most 6 letters and no negative count, each in the singular for 1. The
+// messages name a shape so.
+std::string LettersAndDigits(Shape shape);
+
 // The whole alphabet table, for tests to check that it never changes.
 std::span<const std::string_view> Order();
 
-}  // namespace pronix::internal
+}  // namespace internal
+}  // namespace pronix
