@@ -1,6 +1,6 @@
 """What the tests of the module pronix compare it with, named by the
-environment: PRONIX_CXX_WORDS, the program cxx_words built from
-cxx_words.cpp against the same C++ library, PRONIX_COMMAND, the pronix
+environment: PRONIX_CXX_WORDS, the program seeded_words built from
+tests/libcxx/seeded_words.cpp against the same C++ library, PRONIX_COMMAND, the pronix
 command of the same build, and PRONIX_PACKAGE_DIR, the folder that the
 package under test is imported from."""
 
@@ -19,7 +19,7 @@ def _program(variable):
 
 @pytest.fixture(scope="session")
 def cxx():
-    """Runs cxx_words with the arguments given; returns its lines."""
+    """Runs seeded_words with the arguments given; returns its lines."""
     program = _program("PRONIX_CXX_WORDS")
 
     def run(*args):
