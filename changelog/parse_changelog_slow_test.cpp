@@ -87,8 +87,10 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
 // times shorter, is measured at 9 to 60 times here (caches and the
 // matcher's state cache make long lines dearer per byte); under 128 leaves
 // room for a loaded machine and still fails cost that grows with the
-// square of the length, 256 times. The least time of up to three rounds
-// counts, so that a round slowed by the machine's other work does not.
+// square of the length, 256 times. The least time of up to eight rounds
+// counts, so that a round slowed by the machine's other work does not: on
+// a machine loaded some eight times over its processors, three rounds were
+// once not enough (138 times).
 TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
   const struct {
     std::string tail;
@@ -103,7 +105,7 @@ TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
     const std::string what =
         ::testing::PrintToString(c.tail) + (c.fifo ? " through a FIFO" : "");
     double small = 1e9, large = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 8; ++round) {
       const Cost one = ParseOneLongLine(*this, 512, c.tail, c.fifo);
       const Cost eight = ParseOneLongLine(*this, 8192, c.tail, c.fifo);
       small = std::min(small, one.seconds);
