@@ -22,19 +22,18 @@ std::string Shortest(double x) {
 
 }  // namespace
 
-base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
+namespace internal {
+
+base::Error CountPhraseWords(double bits, double each,
+                             const std::string& of_words, const char* no_bits,
+                             std::uint64_t* count) {
   const std::string asked =
       "cannot make a phrase of " + Shortest(bits) + " bits";
   if (!std::isfinite(bits) || bits < 0) {
     return base::Error(asked + ": the bits must be a finite number, 0 or more");
   }
-  // A phrase's strength is that of its likeliest phrase: each word's
-  // min-entropy, which is 0 only for a shape of one word.
-  const double each = MinEntropyBits(shape);
   if (bits > 0 && each <= 0) {
-    return base::Error(asked + " from words of " +
-                       internal::LettersAndDigits(shape) +
-                       ": such a word holds no bits");
+    return base::Error(asked + " from " + of_words + ": " + no_bits);
   }
   // The least count whose product reaches bits: the product grows with the
   // count, as rounding keeps order, so a search over all of std::uint64_t
@@ -46,9 +45,8 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
     return internal::RoundedProduct(words, each) >= bits;
   };
   if (!reaches(kMost)) {
-    return base::Error(
-        asked + " from words of " + internal::LettersAndDigits(shape) +
-        ": it takes more than " + std::to_string(kMost) + " words");
+    return base::Error(asked + " from " + of_words + ": it takes more than " +
+                       std::to_string(kMost) + " words");
   }
   std::uint64_t low = 0;
   std::uint64_t high = kMost;  // reaches(high) holds throughout
@@ -62,6 +60,17 @@ base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
   }
   *count = high;
   return base::Error();
+}
+
+}  // namespace internal
+
+base::Error PhraseWords(double bits, Shape shape, std::uint64_t* count) {
+  // A phrase's strength is that of its likeliest phrase: each word's
+  // min-entropy, which is 0 only for a shape of one word.
+  return internal::CountPhraseWords(
+      bits, MinEntropyBits(shape),
+      "words of " + internal::LettersAndDigits(shape),
+      "such a word holds no bits", count);
 }
 
 namespace internal {
@@ -85,4 +94,5 @@ std::size_t PhraseLength(Shape shape, std::uint64_t count,
 }
 
 }  // namespace internal
+
 }  // namespace pronix

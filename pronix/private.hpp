@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "pronix/base.hpp"
+
 namespace pronix {
 
 struct Shape;
@@ -85,6 +87,14 @@ Size CheckedSize(std::uint64_t count) {
 // most 6 letters and no negative count, each in the singular for 1. The
 // messages name a shape so.
 std::string LettersAndDigits(Shape shape);
+
+// The least count of words of `each` bits of min-entropy whose phrase
+// reaches bits, for PhraseWords; its messages name the words as
+// of_words, and say no_bits when bits > 0 and each <= 0.
+[[nodiscard]] base::Error CountPhraseWords(double bits, double each,
+                                           const std::string& of_words,
+                                           const char* no_bits,
+                                           std::uint64_t* count);
 
 // The whole alphabet table, for tests to check that it never changes.
 std::span<const std::string_view> Order();

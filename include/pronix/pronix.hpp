@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "pronix/base.hpp"
+#include "pronix/internal/exclusions.hpp"
 #include "pronix/internal/words.hpp"
 
 namespace pronix {
@@ -286,6 +287,189 @@ PRONIX_API double EntropyBits(Shape shape);
 // never more than EntropyBits(shape), and equal to it without letters.
 // The same bits on every processor.
 PRONIX_API double MinEntropyBits(Shape shape);
+
+// Words without the strings of a list ---------------------------------------
+//
+// A list of strings that no word may contain, anywhere, across the letters
+// and digits too ("x69" in "kax69"): what a word must not spell, which is
+// its user's call (pronix ships no list). Every word function and figure
+// has an overload that takes one after the shape:
+//
+//   pronix::Exclusions list;
+//   const std::string_view strings[] = {"ass", "sex", "69", "666"};
+//   if (auto error = pronix::MakeExclusions(strings, &list); !error.ok()) ...
+//   std::string word;
+//   auto error = pronix::Word(pronix::Shape{}, list, pronix::SystemRandom{},
+//                             &word);
+//
+// Word with a list gives Word's words without it, those that contain a
+// string drawn again: a seeded engine gives Word's seeded words with the
+// excluded ones left out, on every platform. The figures are counted on
+// what is left, exactly: an automaton over the strings counts the words of
+// the shape that avoid them, place by place, in milliseconds for any
+// shape and list, never by walking the pool.
+
+// A list of excluded strings, made by MakeExclusions. The default value
+// excludes nothing: with it every overload below gives what the function
+// without a list gives. A value is cheap to copy and copies share the
+// list; any number of threads may use one at once.
+class Exclusions {
+ public:
+  Exclusions() = default;
+
+ private:
+  friend class internal::ExclusionList;
+  std::shared_ptr<const internal::ExclusionList> list_;
+};
+
+// Sets *exclusions to the list of these strings. Each is one or more
+// lowercase ASCII letters and digits; repeats and strings that no word
+// can hold (a "w", a letter after a digit, two vowels side by side) are
+// allowed and change nothing. Fails, leaving *exclusions as it was, with
+// the message "cannot exclude string I, "S": REASON", I the string's place
+// in strings from 0, S the string with any byte outside printable ASCII
+// as \xHH, and REASON "an empty string is in every word" or ""C" is not a
+// lowercase letter or a digit" for its first such byte. Takes time and
+// memory in proportion to the strings' length, 10,000 strings in about a
+// millisecond; throws std::bad_alloc when they do not fit in memory.
+[[nodiscard]] PRONIX_API base::Error MakeExclusions(
+    std::span<const std::string_view> strings, Exclusions* exclusions);
+[[nodiscard]] PRONIX_API base::Error MakeExclusions(
+    std::span<const std::string> strings, Exclusions* exclusions);
+
+// Sets *word to Word(shape, engine) drawn until it contains none of the
+// strings: Word's words, the excluded ones skipped, so that every word
+// left keeps its chance relative to the others. Fails, drawing nothing and
+// leaving *word as it was, when drawing again would not end soon (L and D
+// as the shape gives them, P the share of Word's words that is left, in
+// percent, to two figures):
+//   "cannot make words of L letters and D digits without the excluded
+//   strings: every such word contains one";
+//   "cannot make words of L letters and D digits without the excluded
+//   strings: only P% of the words drawn are left, less than the 0.1% that
+//   drawing again needs".
+// Throws as Word does, leaving *word as it was. Instantiated in the
+// caller's code, and hidden there, as Word is.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error Word(
+    Shape shape, const Exclusions& exclusions, G&& engine, std::string* word) {
+  base::Error error = internal::CheckDrawable(shape, exclusions, 1);
+  if (!error.ok()) return error;
+  auto draw = [&engine](std::uint64_t n) {
+    return internal::Uniform(n, engine);
+  };
+  *word = internal::MakeWordWithout(shape, exclusions, internal::Drawer(draw));
+  return error;
+}
+
+// Sets *words to n words of Word(shape, exclusions, engine), in order: the
+// words of Words(shape, m, engine) for some m >= n with the excluded ones
+// left out. Fails as Word with a list does when n > 0, drawing nothing and
+// leaving *words as it was; throws as Words does.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error Words(
+    Shape shape, const Exclusions& exclusions, std::uint64_t n, G&& engine,
+    std::vector<std::string>* words) {
+  std::vector<std::string> made;
+  if (n > made.max_size()) {
+    throw std::length_error("pronix::Words: " + std::to_string(n) +
+                            " words are more than a list holds");
+  }
+  base::Error error = internal::CheckDrawable(shape, exclusions, n);
+  if (!error.ok()) return error;
+  auto draw = [&engine](std::uint64_t bound) {
+    return internal::Uniform(bound, engine);
+  };
+  made.reserve(static_cast<std::size_t>(n));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    made.push_back(
+        internal::MakeWordWithout(shape, exclusions, internal::Drawer(draw)));
+  }
+  *words = std::move(made);
+  return error;
+}
+
+// Sets *words to n distinct words of the shape that contain none of the
+// strings, in random order, each of them alike at each place: with a list
+// that excludes no word of the shape, the batch of UniqueWords(shape, n,
+// engine). Otherwise each word is drawn alike from the whole pool, one
+// that contains a string or came before drawn again. Fails, drawing
+// nothing and leaving *words as it was, when n > 0 and
+//   "cannot make words of L letters and D digits without the excluded
+//   strings: every such word contains one";
+//   "cannot make N distinct words of L letters and D digits: the pool holds
+//   P, of which Q contain no excluded string" when n > Q;
+//   "cannot make distinct words of L letters and D digits without the
+//   excluded strings: only S% of the pool is left, less than the 0.1% that
+//   drawing again needs".
+// Takes some n / share draws, and more as n nears what is left; throws
+// as UniqueWords does.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error UniqueWords(
+    Shape shape, const Exclusions& exclusions, std::uint64_t n, G&& engine,
+    std::vector<std::string>* words) {
+  auto draw = [&engine](std::uint64_t bound) {
+    return internal::Uniform(bound, engine);
+  };
+  return internal::MakeUniqueWordsWithout(shape, exclusions, n,
+                                          internal::Drawer(draw), words);
+}
+
+// The number of words of the shape that contain none of the strings,
+// exactly, saturating at the largest std::uint64_t; 0 when every word
+// contains one.
+PRONIX_API std::uint64_t PoolSize(Shape shape, const Exclusions& exclusions);
+
+// Sets *bits to the Shannon entropy, or to the min-entropy, of the words
+// that Word(shape, exclusions, engine) makes: Word's distribution less the
+// excluded words, the others in proportion, as far as a double holds it
+// and the same on every processor. Without letters, or with one kind of
+// first letter left, the words left are alike: log2 of their number.
+// Fails, leaving *bits as it was, with "cannot count the entropy of words
+// of L letters and D digits without the excluded strings: every such word
+// contains one" ("min-entropy" for MinEntropyBits).
+[[nodiscard]] PRONIX_API base::Error EntropyBits(Shape shape,
+                                                 const Exclusions& exclusions,
+                                                 double* bits);
+[[nodiscard]] PRONIX_API base::Error MinEntropyBits(
+    Shape shape, const Exclusions& exclusions, double* bits);
+
+// Sets *count as PhraseWords does, by MinEntropyBits(shape, exclusions).
+// Fails as PhraseWords does, its messages saying "from words of L letters
+// and D digits without the excluded strings", and, for bits > 0, with
+// ": every such word contains one" where nothing is left, ": only one
+// such word is left, which holds no bits" where one is.
+[[nodiscard]] PRONIX_API base::Error PhraseWords(double bits, Shape shape,
+                                                 const Exclusions& exclusions,
+                                                 std::uint64_t* count);
+
+// Sets *phrase to PhraseWords(bits, shape, exclusions) words of
+// Words(shape, exclusions, count, engine), joined by separator. Fails as
+// PhraseWords and Words with a list do, drawing nothing and leaving
+// *phrase as it was; throws as Phrase does.
+template <typename G>
+requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
+[[nodiscard, gnu::visibility("hidden")]] base::Error Phrase(
+    double bits, Shape shape, const Exclusions& exclusions,
+    std::string_view separator, G&& engine, std::string* phrase) {
+  std::uint64_t count = 0;
+  base::Error error = PhraseWords(bits, shape, exclusions, &count);
+  if (!error.ok()) return error;
+  std::vector<std::string> words;
+  error = Words(shape, exclusions, count, engine, &words);
+  if (!error.ok()) return error;
+  std::string joined;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += words[i];
+  }
+  *phrase = std::move(joined);
+  return error;
+}
+// ----------------------------------------------------------------------------
 
 }  // namespace pronix
 

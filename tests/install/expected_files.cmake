@@ -27,6 +27,7 @@ function(pronix_expected_files out)
     include/pronix/export.hpp
     include/pronix/flag.hpp
     include/pronix/imprex.hpp
+    include/pronix/internal/exclusions.hpp
     include/pronix/internal/words.hpp
     include/pronix/pronix.hpp
     libexec/pronix/imprex-gen
