@@ -54,6 +54,9 @@ const Case kCases[] = {
     {{"cab", "abc", "bca"}, {"abc", "abc", "abc", "abc", "abc"}},
     {{"zz"}, {"ab", "ab", "ab"}},
     {{"c"}, {"abc"}},
+    // A string inside another's beginning: "b" ends at the state of "ab".
+    {{"abc", "b"}, {"abc", "abc", "abc", "abc"}},
+    {{"bcab", "ca", "a"}, {"bc", "bc", "abc", "abc", "abc"}},
 };
 
 TEST(StringAutomaton, FindsWhatASearchOfEachStringFinds) {
