@@ -135,25 +135,29 @@ std::uint64_t RunsOf(std::span<const std::string_view> run) {
 // log2(10), rounded to a double.
 constexpr double kLog2Ten = 3.321928094887362347870319429489390175864831393;
 
-// log2 of a count; every step a double's, as on every processor.
-double Log2(const Tally& tally) {
-  const double mantissa =
-      AsDouble(std::log2(AsDouble(static_cast<double>(tally.scaled))));
-  const double tens = AsDouble(static_cast<double>(tally.steady) * kLog2Ten);
-  return AsDouble(AsDouble(mantissa + static_cast<double>(tally.exponent)) +
-                  tens);
+// Each sum, difference and product rounded once to a double, as on every
+// processor.
+using internal::Log2;
+using internal::RoundedProduct;
+using internal::RoundedSum;
+double Difference(double a, double b) { return RoundedSum(a, -b); }
+double Exp2(double x) { return AsDouble(std::exp2(x)); }
+
+// log2 of a count.
+double BitsOf(const Tally& tally) {
+  const double mantissa = Log2(static_cast<double>(tally.scaled));
+  const double steady =
+      RoundedProduct(static_cast<double>(tally.steady), kLog2Ten);
+  return RoundedSum(RoundedSum(mantissa, static_cast<double>(tally.exponent)),
+                    steady);
 }
 
-// log2(2^a + 2^b), the larger first.
+// log2(2^a + 2^b).
 double Log2Sum(double a, double b) {
   const double high = std::max(a, b);
   const double low = std::min(a, b);
-  const double rest = AsDouble(
-      std::log2(AsDouble(1 + AsDouble(std::exp2(AsDouble(low - high))))));
-  return AsDouble(high + rest);
+  return RoundedSum(high, Log2(RoundedSum(1, Exp2(Difference(low, high)))));
 }
-
-double Exp2(double x) { return AsDouble(std::exp2(x)); }
 
 Left Everything(Shape shape) {
   Left left;
@@ -229,7 +233,8 @@ Left ExclusionList::LeftOf(Shape shape) const {
 
 Left ExclusionList::Count(Shape shape) const {
   const auto digits = static_cast<std::uint64_t>(shape.digits);
-  const double digit_bits = AsDouble(static_cast<double>(digits) * kLog2Ten);
+  const double digit_bits =
+      RoundedProduct(static_cast<double>(digits), kLog2Ten);
   Left left;
   left.everything = false;
   if (shape.letters == 0) {
@@ -238,9 +243,9 @@ Left ExclusionList::Count(Shape shape) const {
     left.pool = tally.exact;
     if (left.pool == 0) return left;
     // Every word alike, the coin deciding nothing.
-    left.entropy_bits = Log2(tally);
+    left.entropy_bits = BitsOf(tally);
     left.min_entropy_bits = left.entropy_bits;
-    left.drawn_share = Exp2(AsDouble(left.entropy_bits - digit_bits));
+    left.drawn_share = Exp2(Difference(left.entropy_bits, digit_bits));
     left.pool_share = left.drawn_share;
     return left;
   }
@@ -257,9 +262,8 @@ Left ExclusionList::Count(Shape shape) const {
     Side& side = sides[vowel_first ? 1 : 0];
     side.tally = automaton_.Count(run, kDigits, digits);
     side.runs = RunsOf(run);
-    side.bits = AsDouble(AsDouble(std::log2(static_cast<double>(side.runs))) +
-                         digit_bits);
-    side.bits_left = side.tally.all ? side.bits : Log2(side.tally);
+    side.bits = RoundedSum(Log2(static_cast<double>(side.runs)), digit_bits);
+    side.bits_left = side.tally.all ? side.bits : BitsOf(side.tally);
   }
   if (sides[0].tally.all && sides[1].tally.all) return Everything(shape);
   const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
@@ -267,9 +271,8 @@ Left ExclusionList::Count(Shape shape) const {
                   ? most
                   : sides[0].tally.exact + sides[1].tally.exact;
   if (left.pool == 0) return left;
-  const double all_bits = AsDouble(
-      AsDouble(std::log2(static_cast<double>(sides[0].runs + sides[1].runs))) +
-      digit_bits);
+  const double all_bits = RoundedSum(
+      Log2(static_cast<double>(sides[0].runs + sides[1].runs)), digit_bits);
   // Word takes each side with chance one half and then a word of it alike:
   // the words left of a side are its share f of them, the side is taken
   // with chance f / (f_consonant + f_vowel), and its words are alike.
@@ -279,26 +282,29 @@ Left ExclusionList::Count(Shape shape) const {
     const Side& only = sides[sides[0].tally.exact == 0 ? 1 : 0];
     left.entropy_bits = only.bits_left;
     left.min_entropy_bits = only.bits_left;
-    log2_share_sum = AsDouble(only.bits_left - only.bits);
+    log2_share_sum = Difference(only.bits_left, only.bits);
     words_left_bits = only.bits_left;
   } else {
-    const double share_bits[2] = {AsDouble(sides[0].bits_left - sides[0].bits),
-                                  AsDouble(sides[1].bits_left - sides[1].bits)};
+    const double share_bits[2] = {
+        Difference(sides[0].bits_left, sides[0].bits),
+        Difference(sides[1].bits_left, sides[1].bits)};
     log2_share_sum = Log2Sum(share_bits[0], share_bits[1]);
     // The likeliest word is one of the side with fewer words; the entropy
-    // adds to that the other side's chance times the bits it has more.
+    // adds to that the other side's chance times the bits it has more, so
+    // that it is never below the min-entropy.
     const int few = sides[0].bits <= sides[1].bits ? 0 : 1;
     const int many = 1 - few;
-    left.min_entropy_bits = AsDouble(log2_share_sum + sides[few].bits);
+    left.min_entropy_bits = RoundedSum(log2_share_sum, sides[few].bits);
     const double chance_many =
-        Exp2(AsDouble(share_bits[many] - log2_share_sum));
-    left.entropy_bits = AsDouble(
-        left.min_entropy_bits +
-        AsDouble(chance_many * AsDouble(sides[many].bits - sides[few].bits)));
+        Exp2(Difference(share_bits[many], log2_share_sum));
+    left.entropy_bits = RoundedSum(
+        left.min_entropy_bits,
+        RoundedProduct(chance_many,
+                       Difference(sides[many].bits, sides[few].bits)));
     words_left_bits = Log2Sum(sides[0].bits_left, sides[1].bits_left);
   }
-  left.drawn_share = Exp2(AsDouble(log2_share_sum - 1));
-  left.pool_share = Exp2(AsDouble(words_left_bits - all_bits));
+  left.drawn_share = Exp2(Difference(log2_share_sum, 1));
+  left.pool_share = Exp2(Difference(words_left_bits, all_bits));
   return left;
 }
 

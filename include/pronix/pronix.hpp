@@ -448,8 +448,8 @@ PRONIX_API std::uint64_t PoolSize(Shape shape, const Exclusions& exclusions);
 
 // Sets *phrase to PhraseWords(bits, shape, exclusions) words of
 // Words(shape, exclusions, count, engine), joined by separator. Fails as
-// PhraseWords and Words with a list do, drawing nothing and leaving
-// *phrase as it was; throws as Phrase does.
+// PhraseWords and Word with a list do, drawing nothing and leaving *phrase
+// as it was; throws as Phrase does.
 template <typename G>
 requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
 [[nodiscard, gnu::visibility("hidden")]] base::Error Phrase(
@@ -458,13 +458,17 @@ requires std::uniform_random_bit_generator<std::remove_reference_t<G>>
   std::uint64_t count = 0;
   base::Error error = PhraseWords(bits, shape, exclusions, &count);
   if (!error.ok()) return error;
-  std::vector<std::string> words;
-  error = Words(shape, exclusions, count, engine, &words);
-  if (!error.ok()) return error;
   std::string joined;
-  for (std::size_t i = 0; i < words.size(); ++i) {
+  joined.reserve(internal::PhraseLength(shape, count, separator.size()));
+  error = internal::CheckDrawable(shape, exclusions, count);
+  if (!error.ok()) return error;
+  auto draw = [&engine](std::uint64_t bound) {
+    return internal::Uniform(bound, engine);
+  };
+  for (std::uint64_t i = 0; i < count; ++i) {
     if (i > 0) joined += separator;
-    joined += words[i];
+    joined +=
+        internal::MakeWordWithout(shape, exclusions, internal::Drawer(draw));
   }
   *phrase = std::move(joined);
   return error;
