@@ -36,12 +36,13 @@ PRONIX_INTERNAL void RandomBytes(void* buf, std::size_t size);
 // with the path in the message: the errno value of the open or read that
 // failed; ENODEV for anything but the random device; EIO for a device that
 // ends before size bytes.
-PRONIX_INTERNAL void ReadRandomDevice(const char* path, void* buf,
-                                      std::size_t size);
+void ReadRandomDevice(const char* path, void* buf, std::size_t size);
 
 // For tests: has RandomBytes read the device at path, which must stay
 // valid while it is in use, in place of /dev/urandom, which null
-// restores. Returns the previous one.
-PRONIX_INTERNAL const char* SetRandomDeviceForTesting(const char* path);
+// restores. Returns the previous one. Neither this nor ReadRandomDevice is
+// exported from a shared base: only base itself and the tests, which link
+// the libraries statically, call them.
+const char* SetRandomDeviceForTesting(const char* path);
 
 }  // namespace pronix::base
