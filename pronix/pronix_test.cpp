@@ -182,13 +182,13 @@ TEST_F(CountingTest, NewWordRefusesAnEmptyAlphabetBeforeDrawing) {
 
 // AddressSanitizer's operator new ends the process on a request past its
 // maximum instead of throwing, so there only the counts that fail before
-// any allocation (past what a vector can hold) are tried.
+// any allocation (past what a string can hold) are tried.
 TEST_F(CountingTest, WordTooLargeForMemoryThrows) {
   struct Case {
     std::int64_t digits;
     bool allocates;  // fails in the allocator, not before it
   };
-  const Case cases[] = {{kMax, false}, {kMax / 16, false}, {1LL << 50, true}};
+  const Case cases[] = {{kMax, false}, {kMax / 16, true}, {1LL << 50, true}};
   for (const Case& c : cases) {
     if (c.allocates && !harness::kHugeAllocationsThrow) continue;
     bounds.clear();
