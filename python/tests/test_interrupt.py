@@ -8,7 +8,9 @@ import textwrap
 import time
 
 # The child says when it enters the extension's function (a profile hook
-# sees the call begin), then makes the call; the parent signals it at once.
+# sees the call begin), then makes the call; the parent signals it a fifth
+# of a second later, so that the signal comes while the library works, not
+# while Python still runs the hook.
 # Each call takes seconds on any machine and memory in proportion to what
 # it has made, so that the signal always comes well inside it; the address
 # space is limited, so that a call that no signal stops ends in
@@ -66,6 +68,7 @@ def test_sigint_interrupts_a_long_call():
         sent = []
         for call, child in zip(CALLS, children):
             assert (call, child.stdout.readline()) == (call, "in\n")
+            time.sleep(0.2)
             sent.append(time.monotonic())
             child.send_signal(signal.SIGINT)
         ends = [child.stdout.readline().split() for child in children]
