@@ -381,9 +381,26 @@ std::string OfShape(const Int& letters, const Int& digits) {
 // digits as words of digits alone, whose coins decide nothing, each digit
 // drawn as a word's is: the same word, of the same chances, as one call of
 // Word, which no seed is promised to repeat.
-py::str PyWord(const Int& letters, const Int& digits) {
+// The list a call takes, or nullptr: none.
+using Exclude = const Exclusions*;
+
+// Raises the library's refusal as ValueError.
+void Check(const base::Error& error) {
+  if (!error.ok()) throw py::value_error(error.message());
+}
+
+py::str PyWord(const Int& letters, const Int& digits, Exclude exclude) {
   const Shape shape = WordShape(letters, digits);
   const std::string too_long = "a word " + OfShape(letters, digits) + " does";
+  if (exclude != nullptr) {
+    // Drawn whole, as a word that holds a string is drawn again.
+    Check(internal::CheckDrawable(shape, *exclude, 1));
+    std::string word;
+    WithEngine(std::nullopt, too_long, [&](auto& engine) {
+      static_cast<void>(Word(shape, *exclude, engine, &word));
+    });
+    return ToStr(word, too_long);
+  }
   constexpr int kPiece = 1 << 16;
   std::string run;
   SystemRandom system;
@@ -412,17 +429,22 @@ py::str PyWord(const Int& letters, const Int& digits) {
 // fewer; the library refuses such a count before anything is drawn.
 py::list UniqueBatch(const Int& n, std::optional<std::uint64_t> count,
                      Shape shape, const std::optional<std::uint64_t>& seed,
-                     const std::string& what_does_not_fit) {
+                     const std::string& what_does_not_fit, Exclude exclude) {
   std::vector<std::string> words;
   base::Error error;
   if (!count) {
     // 2**64 or more: past every pool the library counts, unless its count
     // saturated. The library's message, for the largest count it takes,
     // with this one.
-    if (PoolSize(shape) == kMost64) {
+    const std::uint64_t pool =
+        exclude != nullptr ? PoolSize(shape, *exclude) : PoolSize(shape);
+    if (pool == kMost64) {
       Raise(PyExc_MemoryError, what_does_not_fit + " not fit in memory");
     }
-    error = UniqueWords(shape, kMost64, std::mt19937_64(), &words);
+    error =
+        exclude != nullptr
+            ? UniqueWords(shape, *exclude, kMost64, std::mt19937_64(), &words)
+            : UniqueWords(shape, kMost64, std::mt19937_64(), &words);
     std::string message = error.message();
     const std::string largest = std::to_string(kMost64);
     const std::size_t at = message.find(largest);
@@ -430,7 +452,9 @@ py::list UniqueBatch(const Int& n, std::optional<std::uint64_t> count,
     throw py::value_error(message);
   }
   WithEngine(seed, what_does_not_fit, [&](auto& engine) {
-    error = UniqueWords(shape, *count, engine, &words);
+    error = exclude != nullptr
+                ? UniqueWords(shape, *exclude, *count, engine, &words)
+                : UniqueWords(shape, *count, engine, &words);
   });
   if (!error.ok()) throw py::value_error(error.message());
   Filling out(words.size(), what_does_not_fit);
@@ -447,7 +471,7 @@ std::string Describe(std::uint64_t n, const Int& letters, const Int& digits) {
 }
 
 py::list PyWords(const Int& n, const Int& letters, const Int& digits,
-                 Flag unique, const std::optional<Int>& seed) {
+                 Flag unique, const std::optional<Int>& seed, Exclude exclude) {
   // A unique batch past what a list holds may still be past its pool, which
   // is the error to give.
   const std::optional<std::uint64_t> count =
@@ -459,7 +483,16 @@ py::list PyWords(const Int& n, const Int& letters, const Int& digits,
   const std::optional<std::uint64_t> s = Seed(seed);
   const std::string too_many = count ? Describe(*count, letters, digits) + " do"
                                      : "n=" + Repr(n) + " words do";
-  if (unique.value) return UniqueBatch(n, count, shape, s, too_many);
+  if (unique.value) return UniqueBatch(n, count, shape, s, too_many, exclude);
+  if (exclude != nullptr) {
+    Check(internal::CheckDrawable(shape, *exclude, *count));
+    return Batch(*count, s, too_many, [&](auto& engine) {
+      auto draw = [&engine](std::uint64_t bound) {
+        return internal::Uniform(bound, engine);
+      };
+      return internal::MakeWordWithout(shape, *exclude, internal::Drawer(draw));
+    });
+  }
   return Batch(*count, s, too_many,
                [shape](auto& engine) { return Word(shape, engine); });
 }
@@ -474,10 +507,16 @@ struct PhraseSize {
 };
 
 PhraseSize SizeOfPhrase(double bits, Shape shape, std::string_view sep,
-                        const Int& letters, const Int& digits) {
+                        const Int& letters, const Int& digits,
+                        Exclude exclude) {
   std::uint64_t count = 0;
-  const base::Error error = PhraseWords(bits, shape, &count);
+  const base::Error error = exclude != nullptr
+                                ? PhraseWords(bits, shape, *exclude, &count)
+                                : PhraseWords(bits, shape, &count);
   if (!error.ok()) throw py::value_error(error.message());
+  if (exclude != nullptr) {
+    Check(internal::CheckDrawable(shape, *exclude, count));
+  }
   PhraseSize size{0, Describe(count, letters, digits) + " do"};
   if (count == 0) return size;
   const std::uint64_t word =
@@ -494,23 +533,27 @@ PhraseSize SizeOfPhrase(double bits, Shape shape, std::string_view sep,
 // Phrase, whose errors SizeOfPhrase has already raised.
 template <typename G>
 std::string MakePhrase(double bits, Shape shape, std::string_view sep,
-                       G& engine) {
+                       G& engine, Exclude exclude) {
   std::string phrase;
-  const base::Error error = Phrase(bits, shape, sep, engine, &phrase);
+  const base::Error error =
+      exclude != nullptr ? Phrase(bits, shape, *exclude, sep, engine, &phrase)
+                         : Phrase(bits, shape, sep, engine, &phrase);
   if (!error.ok()) throw py::value_error(error.message());
   return phrase;
 }
 
 py::str PyPhrase(double bits, const Int& letters, const Int& digits,
-                 const std::string& sep, const std::optional<Int>& seed) {
+                 const std::string& sep, const std::optional<Int>& seed,
+                 Exclude exclude) {
   const Shape shape = WordShape(letters, digits);
   const std::optional<std::uint64_t> s = Seed(seed);
-  const PhraseSize size = SizeOfPhrase(bits, shape, sep, letters, digits);
+  const PhraseSize size =
+      SizeOfPhrase(bits, shape, sep, letters, digits, exclude);
   // The str first, so that a phrase too long for memory fails at once.
   py::str out = NewStr(size.length, size.too_long);
   std::string phrase;
   WithEngine(s, size.too_long, [&](auto& engine) {
-    phrase = MakePhrase(bits, shape, sep, engine);
+    phrase = MakePhrase(bits, shape, sep, engine, exclude);
   });
   std::memcpy(PyUnicode_DATA(out.ptr()), phrase.data(), phrase.size());
   return out;
@@ -518,18 +561,19 @@ py::str PyPhrase(double bits, const Int& letters, const Int& digits,
 
 py::list PyPhrases(const Int& n, double bits, const Int& letters,
                    const Int& digits, const std::string& sep,
-                   const std::optional<Int>& seed) {
+                   const std::optional<Int>& seed, Exclude exclude) {
   const std::optional<std::uint64_t> count = NonNegative(n, "n", kMostInList);
   const std::string too_many = "n=" + Repr(n) + " phrases do";
   if (!count) Raise(PyExc_MemoryError, too_many + " not fit in memory");
   const Shape shape = WordShape(letters, digits);
   const std::optional<std::uint64_t> s = Seed(seed);
-  const PhraseSize size = SizeOfPhrase(bits, shape, sep, letters, digits);
+  const PhraseSize size =
+      SizeOfPhrase(bits, shape, sep, letters, digits, exclude);
   // One phrase first, as phrase() would: one too long for memory fails at
   // once.
   NewStr(size.length, size.too_long);
   return Batch(*count, s, too_many, [&](auto& engine) {
-    return MakePhrase(bits, shape, sep, engine);
+    return MakePhrase(bits, shape, sep, engine, exclude);
   });
 }
 
@@ -540,8 +584,19 @@ py::list PyPhrases(const Int& n, double bits, const Int& letters,
 // 4300.
 constexpr std::uint64_t kMaxPoolDigits = 4300;
 
-py::int_ PyPoolSize(const Int& letters, const Int& digits) {
+py::int_ PyPoolSize(const Int& letters, const Int& digits, Exclude exclude) {
   const Shape shape = CountedShape(letters, digits);
+  if (exclude != nullptr) {
+    // Counted exactly below 2**64 - 1 only.
+    const std::uint64_t left = PoolSize(shape, *exclude);
+    if (left == kMost64) {
+      Raise(PyExc_OverflowError,
+            "the words " + OfShape(letters, digits) +
+                " without the excluded strings are 2**64 - 1 or more; "
+                "entropy_bits() measures such a shape");
+    }
+    return py::int_(left);
+  }
   if (static_cast<std::uint64_t>(std::max(shape.digits, 0)) > kMaxPoolDigits) {
     Raise(PyExc_OverflowError,
           "digits=" + Repr(digits) + " gives a pool of more than 10**" +
@@ -558,20 +613,64 @@ py::int_ PyPoolSize(const Int& letters, const Int& digits) {
   return pool;
 }
 
-double PyEntropyBits(const Int& letters, const Int& digits) {
-  return EntropyBits(CountedShape(letters, digits));
+double PyEntropyBits(const Int& letters, const Int& digits, Exclude exclude) {
+  const Shape shape = CountedShape(letters, digits);
+  if (exclude == nullptr) return EntropyBits(shape);
+  double bits = 0;
+  Check(EntropyBits(shape, *exclude, &bits));
+  return bits;
 }
 
-double PyMinEntropyBits(const Int& letters, const Int& digits) {
-  return MinEntropyBits(CountedShape(letters, digits));
+double PyMinEntropyBits(const Int& letters, const Int& digits,
+                        Exclude exclude) {
+  const Shape shape = CountedShape(letters, digits);
+  if (exclude == nullptr) return MinEntropyBits(shape);
+  double bits = 0;
+  Check(MinEntropyBits(shape, *exclude, &bits));
+  return bits;
+}
+
+// The strings of a Python iterable of str, for a list to exclude.
+std::vector<std::string> StringsOf(const py::iterable& strings) {
+  std::vector<std::string> out;
+  for (const py::handle item : strings) {
+    if (!PyUnicode_Check(item.ptr())) {
+      throw py::type_error("exclude holds strings, not " +
+                           std::string(Py_TYPE(item.ptr())->tp_name));
+    }
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &size);
+    if (text == nullptr) throw py::error_already_set();
+    out.emplace_back(text, static_cast<std::size_t>(size));
+  }
+  return out;
+}
+
+Exclusions NewExclusions(const py::iterable& strings) {
+  const std::vector<std::string> owned = StringsOf(strings);
+  Exclusions list;
+  Check(MakeExclusions(owned, &list));
+  return list;
+}
+
+// The list of a file's strings, each named by its line in a refusal.
+Exclusions ExclusionsOfLines(const py::iterable& strings,
+                             const std::vector<std::uint64_t>& lines) {
+  const std::vector<std::string> owned = StringsOf(strings);
+  const std::vector<std::string_view> views(owned.begin(), owned.end());
+  Exclusions list;
+  Check(internal::MakeExclusionsOfLines(views, lines, &list));
+  return list;
 }
 
 // How many words of the shape a phrase of bits takes, as PhraseWords says.
-std::uint64_t PyPhraseWords(double bits, const Int& letters,
-                            const Int& digits) {
+std::uint64_t PyPhraseWords(double bits, const Int& letters, const Int& digits,
+                            Exclude exclude) {
   std::uint64_t count = 0;
-  const base::Error error =
-      PhraseWords(bits, CountedShape(letters, digits), &count);
+  const Shape shape = CountedShape(letters, digits);
+  const base::Error error = exclude != nullptr
+                                ? PhraseWords(bits, shape, *exclude, &count)
+                                : PhraseWords(bits, shape, &count);
   if (!error.ok()) throw py::value_error(error.message());
   return count;
 }
@@ -591,34 +690,50 @@ PYBIND11_MODULE(_pronix, m) {
                     .attr("ident")
                     .cast<unsigned long>();
 
+  py::class_<pronix::Exclusions>(m, "Exclusions",
+                                 "pronix.Exclusions, without its "
+                                 "documentation.")
+      .def(py::init(&NewExclusions), py::arg("strings"));
+  m.def("exclusions_of_lines", &ExclusionsOfLines, py::arg("strings"),
+        py::arg("lines"),
+        "An Exclusions whose refusals name each string by its line.");
+
   // The defaults of every shape are the library's.
   constexpr pronix::Shape kShape{};
   constexpr double kBits = 64;
   m.def("word", &PyWord, py::arg("letters") = kShape.letters,
-        py::arg("digits") = kShape.digits,
+        py::arg("digits") = kShape.digits, py::kw_only(),
+        py::arg("exclude") = py::none(),
         "pronix.word, without its documentation.");
   m.def("words", &PyWords, py::arg("n"), py::arg("letters") = kShape.letters,
         py::arg("digits") = kShape.digits, py::kw_only(),
         py::arg("unique") = Flag{false}, py::arg("seed") = py::none(),
+        py::arg("exclude") = py::none(),
         "pronix.words, without its documentation.");
   m.def("phrase", &PyPhrase, py::arg("bits") = kBits,
         py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
         py::arg("sep") = "-", py::kw_only(), py::arg("seed") = py::none(),
+        py::arg("exclude") = py::none(),
         "pronix.phrase, without its documentation.");
   m.def("phrases", &PyPhrases, py::arg("n"), py::arg("bits") = kBits,
         py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
         py::arg("sep") = "-", py::kw_only(), py::arg("seed") = py::none(),
+        py::arg("exclude") = py::none(),
         "pronix.phrases, without its documentation.");
   m.def("pool_size", &PyPoolSize, py::arg("letters") = kShape.letters,
-        py::arg("digits") = kShape.digits,
+        py::arg("digits") = kShape.digits, py::kw_only(),
+        py::arg("exclude") = py::none(),
         "pronix.pool_size, without its documentation.");
   m.def("entropy_bits", &PyEntropyBits, py::arg("letters") = kShape.letters,
-        py::arg("digits") = kShape.digits,
+        py::arg("digits") = kShape.digits, py::kw_only(),
+        py::arg("exclude") = py::none(),
         "pronix.entropy_bits, without its documentation.");
   m.def("min_entropy_bits", &PyMinEntropyBits,
         py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
+        py::kw_only(), py::arg("exclude") = py::none(),
         "pronix.min_entropy_bits, without its documentation.");
   m.def("phrase_words", &PyPhraseWords, py::arg("bits") = kBits,
         py::arg("letters") = kShape.letters, py::arg("digits") = kShape.digits,
+        py::kw_only(), py::arg("exclude") = py::none(),
         "pronix.phrase_words, without its documentation.");
 }

@@ -27,17 +27,22 @@ min-entropy:
     >>> sorted(pronix.words(10, letters=0, digits=1, unique=True))
     ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9']
 
+Every function takes exclude=, strings that no word may contain, and
+counts its figures on the words left (Exclusions).
+
 python3 -m pronix writes words on standard output, one a line
 (python3 -m pronix --help).
 """
 
 import numbers
+from collections.abc import Iterable
 
 from . import _pronix
 
 __version__: str = _pronix.__version__
 
 __all__ = [
+    "Exclusions",
     "__version__",
     "entropy_bits",
     "min_entropy_bits",
@@ -50,7 +55,35 @@ __all__ = [
 ]
 
 
-def word(letters: int = 3, digits: int = 2) -> str:
+Exclusions = _pronix.Exclusions
+Exclusions.__doc__ = """A list of strings that no word may contain, for exclude=.
+
+    Exclusions(["ass", "sex", "69", "666"]) is built once and taken by
+    every function's exclude= (which also takes any iterable of str and
+    builds one each call). Each string is lowercase ASCII letters and
+    digits; a word holds none of them anywhere, across letters and digits
+    too ("x69"). Word's words are drawn again until one holds none, so a
+    seed gives the words of no list with the excluded ones left out, and
+    the figures (pool_size(), entropy_bits(), min_entropy_bits(),
+    phrase_words()) are counted exactly on what is left. pronix ships no
+    list: what to exclude is its user's call. Raises ValueError naming the
+    first string refused and its place, TypeError for an item that is not
+    a str.
+    """
+
+_Exclude = Iterable[str] | Exclusions | None
+
+
+def _exclusions(exclude: _Exclude) -> Exclusions | None:
+    """exclude as an Exclusions, or None; a lone str is a slip."""
+    if exclude is None or isinstance(exclude, Exclusions):
+        return exclude
+    if isinstance(exclude, (str, bytes)):
+        raise TypeError(f"exclude takes an iterable of str, not a {type(exclude).__name__}")
+    return Exclusions(exclude)
+
+
+def word(letters: int = 3, digits: int = 2, *, exclude: _Exclude = None) -> str:
     """One word of the shape from the system's random source (getrandom).
 
     The letters alternate between consonants and vowels, starting with
@@ -65,7 +98,7 @@ def word(letters: int = 3, digits: int = 2) -> str:
     numpy's, is refused), OSError, with its errno, when the system's
     random source fails.
     """
-    return _pronix.word(letters, digits)
+    return _pronix.word(letters, digits, exclude=_exclusions(exclude))
 
 
 def words(
@@ -75,6 +108,7 @@ def words(
     *,
     unique: bool = False,
     seed: int | None = None,
+    exclude: _Exclude = None,
 ) -> list[str]:
     """A list of n words of the shape.
 
@@ -101,10 +135,10 @@ def words(
     meanwhile, and may call pronix too, and Ctrl-C (KeyboardInterrupt)
     stops a long call within a fraction of a second.
     """
-    return _pronix.words(n, letters, digits, unique=unique, seed=seed)
+    return _pronix.words(n, letters, digits, unique=unique, seed=seed, exclude=_exclusions(exclude))
 
 
-def pool_size(letters: int = 3, digits: int = 2) -> int:
+def pool_size(letters: int = 3, digits: int = 2, *, exclude: _Exclude = None) -> int:
     """The number of distinct words of the shape, exactly.
 
     218500 for the default, 1669625 for letters=6, digits=0, 10**d for
@@ -118,10 +152,10 @@ def pool_size(letters: int = 3, digits: int = 2) -> int:
     4300 digits, a pool past 10**4300 (entropy_bits() measures any shape),
     TypeError for a count that is not an int.
     """
-    return _pronix.pool_size(letters, digits)
+    return _pronix.pool_size(letters, digits, exclude=_exclusions(exclude))
 
 
-def entropy_bits(letters: int = 3, digits: int = 2) -> float:
+def entropy_bits(letters: int = 3, digits: int = 2, *, exclude: _Exclude = None) -> float:
     """The Shannon entropy, in bits, of one word of the shape.
 
     As word() and words() make them: 17.46 for the default shape, 20.67
@@ -134,10 +168,10 @@ def entropy_bits(letters: int = 3, digits: int = 2) -> float:
     Raises ValueError for a negative count, OverflowError for more digits
     than a shape holds, TypeError for a count that is not an int.
     """
-    return _pronix.entropy_bits(letters, digits)
+    return _pronix.entropy_bits(letters, digits, exclude=_exclusions(exclude))
 
 
-def min_entropy_bits(letters: int = 3, digits: int = 2) -> float:
+def min_entropy_bits(letters: int = 3, digits: int = 2, *, exclude: _Exclude = None) -> float:
     """The min-entropy, in bits, of one word of the shape: -log2 of the
     chance of its likeliest word.
 
@@ -156,10 +190,10 @@ def min_entropy_bits(letters: int = 3, digits: int = 2) -> float:
     Raises ValueError for a negative count, OverflowError for more digits
     than a shape holds, TypeError for a count that is not an int.
     """
-    return _pronix.min_entropy_bits(letters, digits)
+    return _pronix.min_entropy_bits(letters, digits, exclude=_exclusions(exclude))
 
 
-def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
+def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2, *, exclude: _Exclude = None) -> int:
     """How many words of the shape phrase() joins for a strength of bits.
 
     The strength is counted as min-entropy, the chance of the likeliest
@@ -176,7 +210,7 @@ def phrase_words(bits: float = 64, letters: int = 3, digits: int = 2) -> int:
     float holds, as float() raises it (10**400); TypeError for bits that
     are not a real number, or a count that is not an int.
     """
-    return _pronix.phrase_words(_bits(bits), letters, digits)
+    return _pronix.phrase_words(_bits(bits), letters, digits, exclude=_exclusions(exclude))
 
 
 def phrase(
@@ -186,6 +220,7 @@ def phrase(
     sep: str = "-",
     *,
     seed: int | None = None,
+    exclude: _Exclude = None,
 ) -> str:
     """Words from the system's random source, as many as reach bits, joined
     by sep: a secret of the strength asked for.
@@ -207,7 +242,7 @@ def phrase(
     phrase is made by one call of pronix::Phrase, without the GIL held,
     and Ctrl-C (KeyboardInterrupt) stops a long one.
     """
-    return _pronix.phrase(_bits(bits), letters, digits, _sep(sep), seed=seed)
+    return _pronix.phrase(_bits(bits), letters, digits, _sep(sep), seed=seed, exclude=_exclusions(exclude))
 
 
 def phrases(
@@ -218,6 +253,7 @@ def phrases(
     sep: str = "-",
     *,
     seed: int | None = None,
+    exclude: _Exclude = None,
 ) -> list[str]:
     """A list of n phrases, each as phrase() makes it.
 
@@ -232,7 +268,7 @@ def phrases(
     memory. The phrases are made as words() makes its words: a few
     thousand at a time without the GIL, and Ctrl-C stops a long call.
     """
-    return _pronix.phrases(n, _bits(bits), letters, digits, _sep(sep), seed=seed)
+    return _pronix.phrases(n, _bits(bits), letters, digits, _sep(sep), seed=seed, exclude=_exclusions(exclude))
 
 
 def _sep(sep: str) -> str:

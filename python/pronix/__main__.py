@@ -68,8 +68,44 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument(
         "--sep", default="-", help="what joins the words of a phrase (default: %(default)s)"
     )
+    parser.add_argument(
+        "--exclude",
+        metavar="FILE",
+        help=(
+            "strings that no word may contain, one a line, blank lines and "
+            "lines starting with # left out, - for standard input; a phrase's "
+            "strength is counted on the words left"
+        ),
+    )
     parser.add_argument("--version", action="version", version=f"%(prog)s {pronix.__version__}")
     return parser
+
+
+def _exclusions(path: str | None, parser: argparse.ArgumentParser) -> pronix.Exclusions | None:
+    """The list of the file's strings, each refused by its line."""
+    if path is None:
+        return None
+    where = "standard input" if path == "-" else path
+    try:
+        if path == "-":
+            text = sys.stdin.read()
+        else:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+    except OSError as e:
+        parser.error(f"argument --exclude: {where}: {e.strerror or e}")
+    except UnicodeDecodeError as e:
+        parser.error(f"argument --exclude: {where}: not UTF-8 text ({e.reason} at byte {e.start})")
+    strings, lines = [], []
+    for number, line in enumerate(text.splitlines(), 1):
+        line = line.strip()
+        if line and not line.startswith("#"):
+            strings.append(line)
+            lines.append(number)
+    try:
+        return pronix._pronix.exclusions_of_lines(strings, lines)
+    except ValueError as e:
+        parser.error(f"argument --exclude: {where}: {e}")
 
 
 def _batches(args: argparse.Namespace, parser: argparse.ArgumentParser) -> Iterator[list[str]]:
@@ -77,7 +113,7 @@ def _batches(args: argparse.Namespace, parser: argparse.ArgumentParser) -> Itera
     a count of 0, so that the module checks the shape and the bits."""
     if args.count < 0:
         parser.error(f"argument count: must be 0 or more, not {args.count}")
-    shape = {"letters": args.letters, "digits": args.digits}
+    shape = {"letters": args.letters, "digits": args.digits, "exclude": _exclusions(args.exclude, parser)}
     if args.phrase is not None:
         if args.unique:
             parser.error("argument -u/--unique: not allowed with argument --phrase")

@@ -3,9 +3,16 @@
 # defaults are the C++ library's pronix::Shape{}, as the extension states
 # them.
 
+from collections.abc import Iterable
+
 __version__: str
 
-def word(letters: int = 3, digits: int = 2) -> str: ...
+class Exclusions:
+    def __init__(self, strings: Iterable[str]) -> None: ...
+
+def exclusions_of_lines(strings: Iterable[str], lines: list[int]) -> Exclusions: ...
+
+def word(letters: int = 3, digits: int = 2, *, exclude: Exclusions | None = None) -> str: ...
 def words(
     n: int,
     letters: int = 3,
@@ -13,6 +20,7 @@ def words(
     *,
     unique: bool = False,
     seed: int | None = None,
+    exclude: Exclusions | None = None,
 ) -> list[str]: ...
 def phrase(
     bits: float = 64.0,
@@ -21,6 +29,7 @@ def phrase(
     sep: str = "-",
     *,
     seed: int | None = None,
+    exclude: Exclusions | None = None,
 ) -> str: ...
 def phrases(
     n: int,
@@ -30,8 +39,11 @@ def phrases(
     sep: str = "-",
     *,
     seed: int | None = None,
+    exclude: Exclusions | None = None,
 ) -> list[str]: ...
-def pool_size(letters: int = 3, digits: int = 2) -> int: ...
-def entropy_bits(letters: int = 3, digits: int = 2) -> float: ...
-def min_entropy_bits(letters: int = 3, digits: int = 2) -> float: ...
-def phrase_words(bits: float = 64.0, letters: int = 3, digits: int = 2) -> int: ...
+def pool_size(letters: int = 3, digits: int = 2, *, exclude: Exclusions | None = None) -> int: ...
+def entropy_bits(letters: int = 3, digits: int = 2, *, exclude: Exclusions | None = None) -> float: ...
+def min_entropy_bits(letters: int = 3, digits: int = 2, *, exclude: Exclusions | None = None) -> float: ...
+def phrase_words(
+    bits: float = 64.0, letters: int = 3, digits: int = 2, *, exclude: Exclusions | None = None
+) -> int: ...

@@ -17,7 +17,8 @@ from test_words import DEFAULT_WORD, shape_pattern
 
 USAGE = (
     "usage: python3 -m pronix [-h] [-p LETTERS] [-d DIGITS] [-u] [--seed SEED]\n"
-    "                         [--phrase BITS] [--sep SEP] [--version]\n"
+    "                         [--phrase BITS] [--sep SEP] [--exclude FILE]\n"
+    "                         [--version]\n"
     "                         [count]\n"
 )
 

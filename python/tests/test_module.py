@@ -45,7 +45,8 @@ def test_the_distribution_is_recorded_as_pyproject_says():
 
 
 def test_the_package_exports_the_functions():
-    assert sorted(name for name in pronix.__all__ if name != "__version__") == PACKAGED
+    assert sorted(name for name in pronix.__all__ if name not in ("__version__", "Exclusions")) == PACKAGED
+    assert pronix.Exclusions is pronix._pronix.Exclusions
     for name in PACKAGED:
         function = getattr(pronix, name)
         assert inspect.isfunction(function) and function.__module__ == "pronix", name
@@ -108,7 +109,14 @@ def _functions(source):
 
 # pybind11 writes the types as typing spells them; the stub as Python 3.10
 # and later do.
-SPELLED = {"Optional[int]": "int | None", "list": "list[str]"}
+# The list to exclude is an Exclusions or None to the extension, and also
+# any iterable of str to the package, which makes one of it.
+SPELLED = {
+    "Optional[int]": "int | None",
+    "list": "list[str]",
+    "pronix._pronix.Exclusions": "Exclusions | None",
+    "_Exclude": "Exclusions | None",
+}
 
 
 def _parameters(function):
@@ -136,7 +144,7 @@ def _extension_signature(name):
 
 def test_the_stub_states_the_functions_as_they_are():
     stub = _functions((PACKAGE / "_pronix.pyi").read_text())
-    assert sorted(stub) == FUNCTIONS
+    assert sorted(stub) == sorted(FUNCTIONS + ["exclusions_of_lines"])
     for name in FUNCTIONS:
         assert _parameters(stub[name]) == _extension_signature(name), name
 
