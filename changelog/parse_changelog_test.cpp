@@ -15,12 +15,11 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 
-#include "changelog/changelog_scan_testing.hpp"
+#include "changelog/known_version_testing.hpp"
 #include "changelog/parse_changelog_testing.hpp"
 #include "pronix/changelog.hpp"
 #include "testing/print_error.hpp"
@@ -132,8 +131,9 @@ TEST_F(ParseChangelogTest, UnreadableFileIsPermissionDenied) {
   EXPECT_EQ(r.out, want + "|old");
 }
 
-// Random bytes, NULs and bytes that are not UTF-8 among them, with pieces
-// of version lines scattered through; the same seeds every run.
+// Random bytes, NULs and bytes that are not UTF-8 among them, around a
+// version line, and with pieces of version lines scattered through; the
+// same seeds every run.
 TEST_F(ParseChangelogTest, BinaryContent) {
   Imprex s;
   ASSERT_EQ(ParseChangelog(s, Write("nul", std::string("\0## [\0\xff]\n", 9))),
@@ -142,19 +142,37 @@ TEST_F(ParseChangelogTest, BinaryContent) {
 
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
-    std::string content(std::size_t{1} << (seed % 21), '\0');
-    for (char& c : content) c = static_cast<char>(random());
-    for (std::uint32_t i = 0; i < seed % 7; ++i) {
-      const char* piece = i % 3 == 0 ? "## [" : i % 3 == 1 ? "]" : "\n";
-      content.insert(random() % content.size(), piece);
-    }
+    const auto bytes = [&](std::size_t size) {
+      std::string text(size, '\0');
+      for (char& c : text) c = static_cast<char>(random());
+      for (std::uint32_t i = 0; i < seed % 7; ++i) {
+        const char* piece = i % 3 == 0 ? "## [" : i % 3 == 1 ? "]" : "\n";
+        text.insert(random() % (text.size() + 1), piece);
+      }
+      return text;
+    };
+    const std::size_t size = std::size_t{1} << (seed % 21);
+    // Every fourth holds no version line; the others hold one, somewhere
+    // from the start to the end. One piece after another, so that every
+    // compiler draws them in one order.
+    const std::size_t at = random() % (size + 1);
+    const std::string before = bytes(at);
+    const std::string version = bytes(seed % 9);
+    const std::string after = bytes(seed % 5);
+    const std::string rest = bytes(size - at);
+    const bool none = seed % 4 == 0;
+    const internal::KnownVersion known =
+        none ? internal::KnownVersion{internal::WithoutVersion(before + rest),
+                                      ""}
+             : internal::WithVersion(before, version, after, rest);
     Imprex record{"", "", "old"};
-    const std::optional<std::string_view> want =
-        internal::ScanForVersion(content);
-    EXPECT_EQ(ParseChangelog(record, Write("binary", content)),
-              want ? Error() : kNoVersion)
+    EXPECT_EQ(ParseChangelog(record, Write("binary", known.text)),
+              none ? kNoVersion : Error())
         << "seed " << seed;
-    EXPECT_EQ(record.ChangelogVersion, want.value_or("")) << "seed " << seed;
+    EXPECT_TRUE(record.ChangelogVersion == known.version)
+        << "seed " << seed << ": "
+        << ::testing::PrintToString(record.ChangelogVersion) << " for "
+        << ::testing::PrintToString(known.version);
   }
 }
 
