@@ -1,37 +1,20 @@
 // What ParseChangelog costs for one long line, in memory and time, with
-// every allocation of this program counted: lines of megabytes, slow.
+// every allocation of this program counted (allocated_testing.hpp):
+// lines of megabytes, slow.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "changelog/allocated_testing.hpp"
 #include "changelog/parse_changelog_testing.hpp"
 #include "pronix/changelog.hpp"
 #include "testing/print_error.hpp"
 #include "testing/process.hpp"
-
-// Every allocation of this test program is counted, so that a test can
-// tell how much memory a call asked for in all: in a size_t, whose atomic
-// every architecture has without libatomic (armel has no 64-bit one); the
-// difference of two readings is right however often it wrapped between.
-namespace {
-std::atomic<std::size_t> allocated{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocated += size;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace imprex {
 namespace {
@@ -69,10 +52,11 @@ Cost ParseOneLongLine(ParseChangelogTest& test, std::size_t kib,
   const std::string file = fifo ? test.Fifo(name) : test.Write(name, content);
   const auto writer = fifo ? harness::WriteToFifo(file, content) : nullptr;
   Imprex s;
-  const std::size_t bytes_before = allocated;
+  const std::size_t bytes_before = internal::AllocatedBytes();
   const double before = ThreadSeconds();
   const Error err = ParseChangelog(s, file);
-  Cost cost{allocated - bytes_before, ThreadSeconds() - before};
+  Cost cost{internal::AllocatedBytes() - bytes_before,
+            ThreadSeconds() - before};
   if (writer != nullptr) writer->Wait();
   EXPECT_EQ(err, tail.empty() ? kNoVersion : Error()) << what;
   EXPECT_TRUE(s.ChangelogVersion == want)
@@ -111,6 +95,9 @@ TEST_F(ParseChangelogTest, LongLinesCostInProportionToTheirLength) {
       small = std::min(small, one.seconds);
       large = std::min(large, eight.seconds);
       if (round == 0) {
+        // The file is read whole, so a count below its size counts
+        // nothing.
+        EXPECT_GE(eight.bytes, std::uint64_t{8} << 20) << what;
         EXPECT_LE(eight.bytes, std::uint64_t{8 * 8} << 20) << what;
       }
       if (large < 128 * small) break;
