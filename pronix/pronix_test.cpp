@@ -438,8 +438,8 @@ TEST(Draw, IsUniformForEveryEngine) {
     ExpectUniform(Die{}, n, cells, value, "die");
   }
   // Large bounds: 64 cells by the value's place in the range.
-  const std::uint64_t big = 1'000'003;
-  auto by_place = [big](std::uint64_t k) {
+  constexpr std::uint64_t big = 1'000'003;
+  auto by_place = [](std::uint64_t k) {
     return static_cast<std::size_t>(k * 64 / big);
   };
   ExpectUniform(std::mt19937(5), big, 64, by_place, "mt19937");
@@ -450,8 +450,8 @@ TEST(Draw, IsUniformForEveryEngine) {
 // taken modulo the bound, they would make the first third of the range
 // twice as likely, or every third value.
 TEST(Draw, RejectsTheValuesOverAWholeMultipleOfTheBound) {
-  const std::uint64_t n = std::uint64_t{3} << 62;
-  auto third = [n](std::uint64_t k) {
+  constexpr std::uint64_t n = std::uint64_t{3} << 62;
+  auto third = [](std::uint64_t k) {
     return static_cast<std::size_t>(k / (n / 3));
   };
   auto modulo = [](std::uint64_t k) { return static_cast<std::size_t>(k % 3); };
