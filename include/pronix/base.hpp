@@ -17,12 +17,10 @@ namespace pronix::base {
 // The outcome of an operation that can fail: success, or a failure with a
 // one-line message that says what went wrong.
 //
-//   imprex::Imprex record;
-//   if (const pronix::base::Error err =
-//           imprex::ParseChangelog(record, "CHANGELOG.md");
-//       !err.ok()) {
-//     std::fprintf(stderr, "%s\n", err.message().c_str());
-//   }
+//   std::string version;
+//   const pronix::base::Error err =
+//       imprex::NewChangelog(text).Version(&version);
+//   if (!err.ok()) std::fprintf(stderr, "%s\n", err.message().c_str());
 //
 // The type is must-use: a call whose Error is dropped draws a warning, so
 // a caller that has no use for it says so with static_cast<void>(...).

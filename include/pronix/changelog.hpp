@@ -1,6 +1,20 @@
-// The changelog reader: the version that a changelog states, as the build
-// stamps it into a program's record. Provided by the target
-// pronix::changelog, the one pronix library that links RE2.
+// imprex::ParseChangelog and imprex::Changelog, the changelog reader: the
+// version that a changelog states, as a build stamps it into a program's
+// record. Provided by the target pronix::changelog, the one pronix library
+// that links RE2.
+//
+//   imprex::Imprex record;
+//   if (const pronix::base::Error err =
+//           imprex::ParseChangelog(record, "CHANGELOG.md");
+//       !err.ok()) {
+//     std::fprintf(stderr, "%s\n", err.message().c_str());
+//   }
+//   // With a line "## [0.1.0] - 2026-12-17": record.ChangelogVersion is
+//   // "0.1.0".
+//
+// The version is the text between "## [" and the last "]" of its line,
+// for the first "## [" that a "]" follows on the same line, wherever on
+// the line it stands. The errors' messages are in doc/library.md.
 #pragma once
 
 // First, so that below C++20 this header gives one line that says so and
@@ -17,13 +31,12 @@
 
 namespace imprex {
 
-// A changelog's whole text. It refers to the bytes it was made from, which
-// must outlive it; it never changes them.
+// A changelog's whole text. It refers to the bytes that it was made from,
+// which must outlive it, and never changes them.
 class Changelog {
  public:
-  // Sets *version to the text between "## [" and the last "]" on the same
-  // line, for the first "## [" that has one. Otherwise sets it to "" and
-  // fails with `No version found, missing "## [VERSION]" line`.
+  // Sets *version to the version that the text states. Without a version
+  // line, sets it to "" and fails.
   PRONIX_API Error Version(std::string* version) const;
 
  private:
@@ -33,21 +46,20 @@ class Changelog {
   std::string_view content_;
 };
 
-// Returns a Changelog of content, without copying it.
+// The Changelog of content, without a copy.
 PRONIX_API Changelog NewChangelog(std::string_view content);
 
-// Reads the whole file and sets record.ChangelogVersion to the version its
-// text states (see Changelog::Version). Fails with "open FILE: ..." or
-// "read FILE: ..." and the system's description if the file cannot be
-// read ("read FILE: file too large" for a size no string can hold),
-// leaving the record as it was; without a version line sets
+// Reads the whole file and sets record.ChangelogVersion to the version
+// that its text states. The record need not be the current one; if it is,
+// -v and -vv print the new version. Fails, leaving the record as it was,
+// where the file cannot be opened or read, with the system's reason, also
+// for a size that no string holds; without a version line, sets
 // ChangelogVersion to "" and returns Version's error. A file larger than
-// memory throws std::bad_alloc. The record need not be the current one;
-// if it is, -v and -vv print the new version.
+// memory throws std::bad_alloc.
 //
-// An operation on a record, but a free function rather than a member of
-// Imprex: so that it is declared here, in the header of the library that
-// defines it, and a program that only prints its record links no RE2.
+// A free function rather than a member of Imprex, so that it is declared
+// in the header of the library that defines it, and a program that only
+// prints its record links no RE2.
 PRONIX_API Error ParseChangelog(Imprex& record, std::string_view file);
 
 }  // namespace imprex
