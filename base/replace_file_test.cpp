@@ -382,7 +382,7 @@ TEST_F(ReplaceFileTest, NamesItsTemporaryFileWhereGetrandomIsRefused) {
           if (!harness::FailCall(SYS_getrandom, c.refused)) return 2;
           const Error err = ReplaceFile(file_, "a new unit\n");
           const std::string said = err.message() + "\n";
-          if (!err.ok()) static_cast<void>(write(2, said.data(), said.size()));
+          if (!err.ok()) (void)!write(2, said.data(), said.size());
           return err.ok() ? 0 : 1;
         },
         std::chrono::seconds(30));
