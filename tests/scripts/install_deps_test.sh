@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs an install-deps script against stand-ins for id, dpkg-query, sudo and
-# apt-get that record what apt-get is called with, as root and through
-# sudo, and checks that every apt-get call runs non-interactively, that the
-# script says one line per step and nothing more, with apt-get's talk kept
-# in a log that it removes, and that a failed apt-get leaves that log and
-# names it.
+# Runs an install-deps script against stand-ins for id, dpkg-query,
+# dpkg-checkbuilddeps, sudo and apt-get that record what apt-get is called
+# with, as root and through sudo, and checks that every apt-get call runs
+# non-interactively, that the script says one line per step and nothing
+# more, with apt-get's talk kept in a log that it removes, that a set with
+# the Build-Depends has apt-get read them from the tree's debian/control,
+# and that a failed apt-get leaves that log and names it.
 # Usage: install_deps_test.sh SCRIPT WORK_DIR [ARGUMENT...]
 # The arguments are passed to the script.
 set -euo pipefail
@@ -17,6 +18,15 @@ log="$work/apt-get.log"
 
 # Nothing is installed, so the script installs everything.
 printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
+printf '#!/bin/sh\necho "dpkg-checkbuilddeps: error: Unmet build dependencies: all" >&2\nexit 1\n' \
+  >"$work/bin/dpkg-checkbuilddeps"
+# The sets that hold debian/control's Build-Depends: all but the command's
+# and the Python route's.
+case "${1:-}" in
+  run | python) build_deps=no ;;
+  *) build_deps=yes ;;
+esac
+tree=$(cd "$(dirname "$script")/.." && pwd)
 # sudo with its env_reset: the command runs with a clean environment; as
 # with the real sudo, VAR=value words before the command set variables.
 printf '#!/bin/sh\nexec /usr/bin/env -i PATH="%s" "$@"\n' "$work/bin:$PATH" \
@@ -27,7 +37,7 @@ cat >"$work/bin/apt-get" <<EOF
 #!/bin/sh
 echo "DEBIAN_FRONTEND=\${DEBIAN_FRONTEND-unset} \$*" >>"$log"
 for i in \$(seq 200); do echo "Get:\$i apt talk"; echo "W: more apt talk \$i" >&2; done
-[ "\$1" = install ] && [ -e "$work/fail" ] && { echo "E: Unable to locate package" >&2; exit 100; }
+case "\$1" in install | build-dep) [ -e "$work/fail" ] ;; *) false ;; esac && { echo "E: Unable to locate package" >&2; exit 100; }
 exit 0
 EOF
 chmod +x "$work/bin"/*
@@ -51,10 +61,11 @@ for uid in 0 1000; do
     head -n 5 "$work/out" >&2
     failed=1
   fi
-  # One line for the update and one for the install.
+  # One line for the update, one for the Build-Depends of the sets that
+  # hold them, and one for the install of the other packages, if any.
   steps=$(grep -c '^install-deps: [a-z]' "$work/err" || true)
-  if [ "$steps" -ne 2 ] || [ "$(wc -l <"$work/err")" -ne 2 ]; then
-    echo "$script as uid $uid: want two lines on standard error, one per step, got:" >&2
+  if [ "$steps" -lt 2 ] || [ "$(wc -l <"$work/err")" -ne "$steps" ]; then
+    echo "$script as uid $uid: want one line on standard error per step, got:" >&2
     head -n 10 "$work/err" >&2
     failed=1
   fi
@@ -63,8 +74,19 @@ for uid in 0 1000; do
     failed=1
   fi
   calls=$(wc -l <"$log")
-  if [ "$calls" -ne 2 ]; then
-    echo "$script as uid $uid: want 2 apt-get calls, got $calls" >&2
+  if [ "$calls" -ne "$steps" ]; then
+    echo "$script as uid $uid: want $steps apt-get calls, one per step, got $calls" >&2
+    failed=1
+  fi
+  if [ "$(head -n 1 "$log")" != "DEBIAN_FRONTEND=noninteractive update -q" ]; then
+    echo "$script as uid $uid: the first apt-get call is not the update: $(head -n 1 "$log")" >&2
+    failed=1
+  fi
+  # The Build-Depends are debian/control's, read by apt-get from the tree.
+  build_dep=$(grep -c " build-dep .* $tree\$" "$log" || true)
+  if [ "$build_dep" -ne "$([ "$build_deps" = yes ] && echo 1 || echo 0)" ]; then
+    echo "$script as uid $uid: Build-Depends wanted: $build_deps; apt-get was called:" >&2
+    cat "$log" >&2
     failed=1
   fi
   if grep -v '^DEBIAN_FRONTEND=noninteractive ' "$log" >&2; then
