@@ -141,20 +141,23 @@ if grep -E '^dpkg-(gencontrol|shlibdeps): warning:' /pkg/build.log >&2; then
   fail "the $arch package build warns as above"
 fi
 # The packages debian/control names for ARCH and these profiles; the
-# programs' debug symbols in one each.
+# programs' debug symbols in one each. Their version is debian/changelog's:
+# the tree's, then the Debian revision.
+deb_version=$(dpkg-parsechangelog -l $pkg/debian/changelog -S Version) ||
+  fail "no version in $pkg/debian/changelog"
 mapfile -t packages < <(cd $pkg && DEB_BUILD_PROFILES=${profiles//,/ } \
   dpkg-architecture -a "$arch" -c dh_listpackages 2>/dev/null)
 [ ${#packages[@]} -gt 0 ] || fail "dh_listpackages names no package"
 for p in "${packages[@]}" pronix-dbgsym imprex-gen-dbgsym; do
-  deb=/pkg/${p}_${version}_$arch.deb
+  deb=/pkg/${p}_${deb_version}_$arch.deb
   [ -f "$deb" ] || fail "no $deb: $(ls /pkg)"
 done
 for p in "${packages[@]}"; do
-  echo "dpkg -c ${p}_${version}_$arch.deb:"
-  dpkg-deb -c "/pkg/${p}_${version}_$arch.deb" | awk '{ print "  " $6 ($7 ? " " $7 " " $8 : "") }'
+  echo "dpkg -c ${p}_${deb_version}_$arch.deb:"
+  dpkg-deb -c "/pkg/${p}_${deb_version}_$arch.deb" | awk '{ print "  " $6 ($7 ? " " $7 " " $8 : "") }'
 done
 mkdir -p /pkg/root
-for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${version}_$arch.deb" /pkg/root; done
+for p in pronix imprex-gen; do dpkg-deb --extract "/pkg/${p}_${deb_version}_$arch.deb" /pkg/root; done
 for f in usr/bin/pronix usr/libexec/pronix/imprex-gen; do
   [ "$(machine "/pkg/root/$f")" = "$elf_machine" ] || fail "the package's $f is for $(machine "/pkg/root/$f")"
 done
@@ -179,7 +182,7 @@ case $link in
   pie)
     [[ $programs == *INTERP* ]] || fail "the $arch package's pronix, linked dynamically, has no INTERP"
     # and its package depends on the C library it loads.
-    depends=$(dpkg-deb -f "/pkg/pronix_${version}_$arch.deb" Depends)
+    depends=$(dpkg-deb -f "/pkg/pronix_${deb_version}_$arch.deb" Depends)
     [[ $depends =~ (^|, )libc6 ]] || fail "the $arch package pronix, linked dynamically, depends on \"$depends\""
     ;;
   *) fail "$choice names the command's link \"$link\"" ;;
@@ -203,7 +206,7 @@ echo "cross: the packaged $arch pronix${qemu:+ under $qemu}: $word, -v $printed"
 # side by side, which dpkg allows only when the files they share are the
 # same; both take the one imprex-gen.
 step "libpronix-dev for amd64 and $arch side by side" /pkg/install.log \
-  dpkg -i /debs/libpronix-dev_"${version}"_amd64.deb /pkg/libpronix-dev_"${version}_$arch".deb
+  dpkg -i /debs/libpronix-dev_"${deb_version}"_amd64.deb /pkg/libpronix-dev_"${deb_version}_$arch".deb
 # A program of its own cross-built against the installed package of ARCH:
 # find_package finds ARCH's CMake package, whose build unit the build
 # machine's imprex-gen on PATH writes.

@@ -2,8 +2,9 @@
 # Builds the Debian packages as README says, from two copies of the tree at
 # different paths, the second without its tests (nocheck), and checks what
 # a Debian user gets: bit-identical packages without SOURCE_DATE_EPOCH
-# set, lintian clean, each file in the package its kind belongs to, the
-# fields, a hardened command that runs.
+# set, lintian clean to its pedantic tags, each file in the package its
+# kind belongs to, the fields, programs that load the system's libraries
+# rather than carry them, a hardened command that runs.
 # Builds the release command as README says too and checks its hardening.
 #
 # Every file an install delivers is in a package: the configure checks
@@ -29,11 +30,12 @@ done
 copy() { "$src/testing/copy_tree.sh" --clone "$src" "$1"; }
 
 # Builds the packages in a copy at $1, with the build options $2 on top
-# of a parallel build on every processor; they land beside it.
+# of a parallel build on every processor, and the build profiles $3; they
+# land beside it.
 build() {
   copy "$1"
-  if ! (cd "$1" && env -u SOURCE_DATE_EPOCH \
-    DEB_BUILD_OPTIONS="${2:+$2 }parallel=$(nproc)" dpkg-buildpackage -b -us -uc) \
+  if ! (cd "$1" && env -u SOURCE_DATE_EPOCH -u DEB_BUILD_PROFILES \
+    DEB_BUILD_OPTIONS="${2:+$2 }parallel=$(nproc)" dpkg-buildpackage -b -us -uc ${3:+"-P$3"}) \
     >"$1.log" 2>&1; then
     tail -n 40 "$1.log" >&2
     fail "dpkg-buildpackage in $1"
@@ -41,10 +43,11 @@ build() {
 }
 a=$work/a/pronix
 b=$work/second/copy/pronix
-# The second without its tests: the packages are the same whether the
-# build ran them or not.
+# The second without its tests, as the option and the profile nocheck
+# ask together (-Pnocheck also leaves the tests' Build-Depends out): the
+# packages are the same whether the build ran them or not.
 build "$a"
-build "$b" nocheck
+build "$b" nocheck nocheck
 
 # dpkg-gencontrol and dpkg-shlibdeps warn of a dependency they could not
 # work out, such as a substitution variable nothing defined.
@@ -59,10 +62,13 @@ if [ -d "$a/.git" ]; then
 fi
 
 # The packages debian/control names; those of programs have their debug
-# symbols in one each.
+# symbols in one each. Their version is debian/changelog's, the tree's
+# (upstream) version and a Debian revision.
 mapfile -t packages < <(cd "$a" && dh_listpackages)
 debs=("${packages[@]}" pronix-dbgsym imprex-gen-dbgsym python3-pronix-dbgsym)
 version=$(dpkg-parsechangelog -l "$a/debian/changelog" -S Version)
+upstream=$(cmake "-DCHANGELOG=$a/CHANGELOG.md" -P "$src/cmake/ChangelogVersion.cmake")
+[[ $version == "$upstream"-* ]] || fail "the package's version $version is not $upstream with a Debian revision"
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
 for p in "${debs[@]}"; do
@@ -78,11 +84,15 @@ deb() { echo "$work/a/${1}_${version}_${arch}.deb"; }
 package_debs=()
 for p in "${packages[@]}"; do package_debs+=("$(deb "$p")"); done
 
-lint=$(lintian --fail-on error,warning --show-overrides "${package_debs[@]}" 2>&1 |
+# Every package of the .changes, the debug symbols' too, down to the
+# pedantic tags: none is left but those overridden, each with its reason.
+changes=$work/a/pronix_${version}_${arch}.changes
+[ -f "$changes" ] || fail "no $(basename "$changes") in $work/a"
+lint=$(lintian -I --pedantic --show-overrides "$changes" 2>&1 |
   grep -v '^running with root privileges' || true)
-echo "lintian:${lint:+$'\n'}$lint"
-if grep -E '^[EW]:' <<<"$lint"; then fail "lintian reports the above"; fi
-lintian --fail-on error,warning "${package_debs[@]}" >/dev/null 2>&1 ||
+echo "lintian -I --pedantic:${lint:+$'\n'}$lint"
+if grep -E '^[EWIP]:' <<<"$lint"; then fail "lintian reports the above"; fi
+lintian -I --pedantic --fail-on error,warning,info,pedantic "$changes" >/dev/null 2>&1 ||
   fail "lintian fails"
 
 # Fields.
@@ -99,8 +109,14 @@ grep -qE "(^|, )git(,| |$)" <<<"$(field libpronix-dev Recommends)" ||
 [ "$(field pronix Multi-Arch)" = foreign ] || fail "pronix is not Multi-Arch: foreign"
 [ "$(field imprex-gen Multi-Arch)" = foreign ] || fail "imprex-gen is not Multi-Arch: foreign"
 [ "$(field libpronix-dev Multi-Arch)" = same ] || fail "libpronix-dev is not Multi-Arch: same"
-[ -n "$(field pronix Static-Built-Using)" ] || fail "the static command's package has no Static-Built-Using"
-[ -n "$(field imprex-gen Static-Built-Using)" ] || fail "imprex-gen, linked with static archives, has no Static-Built-Using"
+# The programs link the system's libraries as shared ones (below), so no
+# package carries code of another source's static archive to name.
+for p in "${debs[@]}"; do
+  for f in Static-Built-Using Built-Using; do
+    [ -z "$(dpkg-deb --field "$work/a/${p}_${version}_${arch}.deb" "$f")" ] ||
+      fail "$p has $f, yet nothing of another source is linked into it statically"
+  done
+done
 # The package build ran its whole suite: every test that the test preset
 # deb chooses in its tree (registration.* holds what CTest lists there to
 # what the test programs hold).
@@ -108,6 +124,10 @@ suite=$(cd "$a" && PRONIX_BUILD_DIR=$a/build/deb ctest --preset deb -N | sed -n 
 [ "${suite:-0}" -gt 0 ] || fail "the test preset deb chooses no tests in $a/build/deb"
 grep -qxF "100% tests passed, 0 tests failed out of $suite" "$a.log" ||
   fail "the package build did not pass all $suite tests of its suite: $(grep -E 'tests (passed|failed)' "$a.log")"
+# debian/control's Build-Depends hold what those tests need: they pass
+# again with only what a clean root of Build-Depends would hold.
+"$src/tests/install/build_depends_test.sh" "$a" "$a.log" "$work/build_depends" ||
+  fail "Build-Depends lack what the package build's tests need"
 # dh_python3's dependency on the Python it was built for, and the shared
 # libraries of the extension.
 py_depends=$(field python3-pronix Depends)
@@ -119,12 +139,12 @@ done
 # files every user relies on.
 declare -A rule=(
   [pronix]='^usr/(bin/[^/]+|share/man/man1/pronix\.1\.gz|share/bash-completion/completions/pronix|share/zsh/vendor-completions/_pronix|share/fish/vendor_completions\.d/pronix\.fish|share/doc/pronix/[^/]+|share/lintian/overrides/pronix)$'
-  [libpronix-dev]="^usr/(include/pronix/(internal/)?[^/]+\\.hpp|lib/$multiarch/libpronix[a-z_]*\\.a|lib/$multiarch/pkgconfig/pronix[a-z-]*\\.pc|lib/$multiarch/cmake/pronix/[^/]+\\.cmake|share/doc/libpronix-dev/[^/]+)\$"
+  [libpronix-dev]="^usr/(include/pronix/(internal/)?[^/]+\\.hpp|lib/$multiarch/libpronix[a-z_]*\\.a|lib/$multiarch/pkgconfig/pronix[a-z-]*\\.pc|lib/$multiarch/cmake/pronix/[^/]+\\.cmake|share/doc/libpronix-dev/[^/]+|share/lintian/overrides/libpronix-dev)\$"
   [imprex-gen]='^usr/(libexec/pronix/imprex-gen|share/man/man1/imprex-gen\.1\.gz|share/doc/imprex-gen/[^/]+|share/lintian/overrides/imprex-gen)$'
-  [python3-pronix]='^usr/(lib/python3/dist-packages/(pronix|pronix-[^/]+\.dist-info)/[^/]+|share/doc/python3-pronix/[^/]+)$'
+  [python3-pronix]='^usr/(lib/python3/dist-packages/(pronix|pronix-[^/]+\.dist-info)/[^/]+|share/doc/python3-pronix/[^/]+|share/lintian/overrides/python3-pronix)$'
 )
 declare -A must=(
-  [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/copyright'
+  [pronix]='usr/bin/pronix usr/share/man/man1/pronix.1.gz usr/share/bash-completion/completions/pronix usr/share/zsh/vendor-completions/_pronix usr/share/fish/vendor_completions.d/pronix.fish usr/share/doc/pronix/changelog.gz usr/share/doc/pronix/changelog.Debian.gz usr/share/doc/pronix/copyright'
   [libpronix-dev]='usr/include/pronix/pronix.hpp usr/include/pronix/imprex.hpp usr/include/pronix/flag.hpp usr/include/pronix/internal/words.hpp usr/lib/*/libpronix.a usr/lib/*/libpronix_changelog.a usr/lib/*/pkgconfig/pronix.pc usr/lib/*/cmake/pronix/pronixConfig.cmake usr/lib/*/cmake/pronix/pronixConfigVersion.cmake usr/lib/*/cmake/pronix/ImprexBuildUnit.cmake usr/share/doc/libpronix-dev/copyright'
   [imprex-gen]='usr/libexec/pronix/imprex-gen usr/share/man/man1/imprex-gen.1.gz usr/share/doc/imprex-gen/copyright'
   [python3-pronix]='usr/lib/python3/dist-packages/pronix/__init__.py usr/lib/python3/dist-packages/pronix/_pronix.cpython-*.so usr/lib/python3/dist-packages/pronix/_pronix.pyi usr/lib/python3/dist-packages/pronix/py.typed usr/lib/python3/dist-packages/pronix/__main__.py usr/lib/python3/dist-packages/pronix-*.dist-info/METADATA usr/share/doc/python3-pronix/copyright'
@@ -254,12 +274,38 @@ hardened "$command" "$(debug_file "$command")" "packaged pronix"
 for g in $gen; do hardened "$g" "$(debug_file "$g")" "packaged ${g##*/}"; done
 module=$(compgen -G "$work/root/python3-pronix/usr/lib/python3/dist-packages/pronix/_pronix.*.so")
 hardened "$module" "$(debug_file "$module")" "packaged ${module##*/}"
-# Linked statically, as README's figures assume.
-static() { ! readelf -lW "$1" | grep INTERP >/dev/null; }
-static "$command" || fail "packaged pronix needs the dynamic loader"
+# The packaged programs load the system's libraries, which their packages
+# depend on: $2 lists each library as "soname-prefix package source-library".
+# None of a library's own functions is in the program (its defined, not
+# weak, function symbols), which a static archive of it would put there.
+links_shared() {
+  local bin=$1 package=$2 label=$3 needed depends lib prefix dep so own
+  needed=$(readelf -dW "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  depends=$(field "$package" Depends)
+  grep -q INTERP <<<"$(readelf -lW "$bin")" || fail "$label is linked statically"
+  nm --defined-only "$(debug_file "$bin")" 2>/dev/null | awk '$2 == "T" { print $3 }' | sort -u >"$work/defined.txt"
+  [ -s "$work/defined.txt" ] || fail "$label: no function symbols in its debug file"
+  shift 3
+  for lib in "$@"; do
+    read -r prefix dep so <<<"$lib"
+    grep -qx "$prefix\.so\.[0-9.]*" <<<"$needed" ||
+      fail "$label does not load $prefix: NEEDED $(paste -sd' ' <<<"$needed")"
+    grep -qE "(^|, )$(sed 's/[+.]/\\&/g' <<<"$dep")[0-9a-z.+-]*( |,|$)" <<<"$depends" ||
+      fail "$package does not depend on $dep: $depends"
+    own=$(nm -D --defined-only "/usr/lib/$multiarch/$so" | awk '$2 == "T" { print $3 }' | sort -u |
+      comm -12 - "$work/defined.txt" | head -n 3 | paste -sd' ')
+    [ -z "$own" ] || fail "$label holds functions of $so, linked in statically: $own"
+  done
+  echo "$label: NEEDED $(paste -sd' ' <<<"$needed"); Depends: $depends"
+}
+links_shared "$command" pronix "packaged pronix" \
+  "libc libc6 libc.so.6" "libstdc++ libstdc++6 libstdc++.so.6" "libutf8proc libutf8proc libutf8proc.so"
+links_shared "$gen" imprex-gen "packaged imprex-gen" \
+  "libc libc6 libc.so.6" "libstdc++ libstdc++6 libstdc++.so.6" \
+  "libutf8proc libutf8proc libutf8proc.so" "libre2 libre2- libre2.so"
 
 printed=$("$command" -v) || fail "packaged pronix -v: status $?"
-[ "$printed" = "$version" ] || fail "packaged pronix -v printed \"$printed\", the package is $version"
+[ "$printed" = "$upstream" ] || fail "packaged pronix -v printed \"$printed\", not the package's upstream version $upstream"
 word=$("$command" 2>&1 >/dev/null) || fail "packaged pronix: status $?"
 grep -qxEf "$src/testing/default_word.ere" <<<"$word" ||
   fail "packaged pronix wrote \"$word\""
@@ -268,7 +314,7 @@ echo "packaged pronix $version wrote $word"
 printed=$(cd "$work" && PYTHONPATH=$work/root/python3-pronix/usr/lib/python3/dist-packages \
   /usr/bin/python3 -c 'import pronix; print(pronix.__version__, pronix.word())') ||
   fail "the packaged module pronix does not import"
-[ "${printed% *}" = "$version" ] || fail "the packaged pronix.__version__ is ${printed% *}, the package $version"
+[ "${printed% *}" = "$upstream" ] || fail "the packaged pronix.__version__ is ${printed% *}, not the package's upstream version $upstream"
 echo "packaged python3-pronix $version made ${printed#* }"
 
 # The release command of tools/run and cmake --install, built with the
@@ -283,4 +329,8 @@ for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protectio
   ((lacking == 0)) || fail "$lacking release units compiled without $flag"
 done
 hardened "$release" "$release" "release pronix"
-static "$release" || fail "release pronix needs the dynamic loader"
+# The release build is static-pie where the toolchain has it, as README's
+# table says (release_test.sh holds the choice to the processor).
+if [ "$(sed -n 's/^command: //p' "$a/build/release/hardening.txt")" = static-pie ]; then
+  ! grep -q INTERP <<<"$(readelf -lW "$release")" || fail "release pronix, static-pie, needs the dynamic loader"
+fi

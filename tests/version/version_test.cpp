@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,14 +86,23 @@ TEST(BuildVersion, TheConfigureTheReaderAndTheCommandAgree) {
 }
 
 // The Debian package states its version in debian/changelog, as Debian's
-// tools want it; -v prints CHANGELOG.md's. A release changes both.
+// tools want it: CHANGELOG.md's, which -v prints, as the upstream version,
+// then a Debian revision (the source format is 3.0 (quilt), whose orig
+// tarball is the tree of that release). A release changes both.
 TEST(BuildVersion, TheDebianPackageStatesTheSameVersion) {
   const std::string parse = PRONIX_DPKG_PARSECHANGELOG;
   if (parse.empty()) GTEST_SKIP() << "no dpkg-parsechangelog (dpkg-dev)";
   const harness::Result r = harness::Run(
       harness::Args(parse, {"-l", PRONIX_DEBIAN_CHANGELOG, "-S", "Version"}));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, ReadByReader(PRONIX_CHANGELOG).version + "\n");
+  // [epoch:]upstream-revision, the revision after the last hyphen.
+  static const std::regex kDebianVersion(
+      "(?:[0-9]+:)?(.+)-([0-9A-Za-z.+~]+)\n");
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(r.out, parts, kDebianVersion))
+      << "debian/changelog's version " << r.out << " has no Debian revision";
+  EXPECT_EQ(parts[1].str(), ReadByReader(PRONIX_CHANGELOG).version)
+      << "the upstream part of debian/changelog's version " << r.out;
 }
 
 TEST(BuildVersion, CMakeReadsAChangelogAsTheReaderDoes) {
