@@ -19,7 +19,7 @@ status_of() {
   f=$(grep -lxF -- "$1" "$work"/all/*.args) || fail "run_cases.sh ran no \"pronix $1\""
   cat "${f%.args}.status"
 }
-for run in "-p 6 -d 7:0" "-p 0 -d 0:0" "-x:2" "-d 4294967296:1"; do
+for run in "-p 6 -d 7:0" "-p 0 -d 0:0" "-x:2" "-d 1152921504606846976:1"; do
   [ "$(status_of "${run%:*}")" = "${run##*:}" ] ||
     fail "run_cases.sh kept status $(status_of "${run%:*}") for pronix ${run%:*}, not ${run##*:}"
 done

@@ -17,7 +17,10 @@ cases=()
 for p in 0 1 2 3 4 5 6 7; do
   for d in 0 1 2 7; do cases+=("-p $p -d $d"); done
 done
-cases+=("-p 0x7fffffffffffffff" "-d 9223372036854775807" "-d 4294967296" "-p -1" "-x")
+# 2^60 digits: more memory than any machine's address space, and 0 where
+# a count is cut to 32 bits; 2^32 would be a word of 4 GiB, which a 64-bit
+# machine with that much memory makes, and slowly.
+cases+=("-p 0x7fffffffffffffff" "-d 9223372036854775807" "-d 1152921504606846976" "-p -1" "-x")
 n=0
 for c in "${cases[@]}"; do
   n=$((n + 1))
