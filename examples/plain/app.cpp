@@ -6,12 +6,13 @@
 // (having checked, without printing them, that a batch of all the
 // one-digit words holds each of the ten once, and that a phrase of 64 bits
 // is the four default words that Words gives, which hold that much
-// min-entropy); for
-// each changelog named on the command line, its version read from the
+// min-entropy, and that the two-digit words without "69" are the 99
+// others, with the figures of what is left); for each changelog named on the command line, its version read from the
 // file and from the text; the usage of an option set of its own; and its
 // own version and revision. -v and -vv print the version in its own
 // CHANGELOG.md, and that with the revision.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -81,6 +82,52 @@ int main(int argc, char** argv) {
   if (phrase != joined || 4 * pronix::MinEntropyBits(pronix::Shape{}) < 64) {
     std::fprintf(stderr, "app: the phrase \"%s\" is not the words \"%s\"\n",
                  phrase.c_str(), joined.c_str());
+    return 1;
+  }
+  // Two digits without "69": 99 words, each alike, so that both entropies
+  // are log2(99), and a phrase of 64 bits needs ten of them.
+  pronix::Exclusions list;
+  const std::string_view views[] = {"69"};
+  const std::vector<std::string> strings = {"69"};
+  if (const pronix::base::Error err = pronix::MakeExclusions(views, &list);
+      !err.ok()) {
+    return fail(err);
+  }
+  if (const pronix::base::Error err = pronix::MakeExclusions(strings, &list);
+      !err.ok()) {
+    return fail(err);
+  }
+  const pronix::Shape two{0, 2};
+  double bits = 0, min_bits = 0;
+  std::uint64_t count = 0;
+  std::string word, kept;
+  std::vector<std::string> some, all;
+  if (const pronix::base::Error err =
+          pronix::EntropyBits(two, list, &bits).ok() &&
+                  pronix::MinEntropyBits(two, list, &min_bits).ok()
+              ? pronix::PhraseWords(64, two, list, &count)
+              : pronix::base::Error("the figures of a list failed");
+      !err.ok()) {
+    return fail(err);
+  }
+  std::mt19937_64 engine{std::random_device{}()};
+  if (const pronix::base::Error err =
+          pronix::Word(two, list, engine, &word).ok() &&
+                  pronix::Words(two, list, 100, engine, &some).ok() &&
+                  pronix::UniqueWords(two, list, 99, engine, &all).ok()
+              ? pronix::Phrase(64, two, list, "", engine, &kept)
+              : pronix::base::Error("the words of a list failed");
+      !err.ok()) {
+    return fail(err);
+  }
+  some.push_back(word);
+  some.insert(some.end(), all.begin(), all.end());
+  const bool none = std::none_of(some.begin(), some.end(),
+                                 [](const std::string& w) { return w == "69"; });
+  if (pronix::PoolSize(two, list) != 99 || all.size() != 99 || !none ||
+      bits != min_bits || bits < 6.6 || bits > 6.7 || count != 10 ||
+      kept.size() != 20) {
+    std::fprintf(stderr, "app: the words without \"69\" are not the 99 left\n");
     return 1;
   }
   const std::string_view alphabets[] = {"a", "b"};

@@ -48,7 +48,9 @@ PRONIX_API std::string MakeWordWithout(Shape shape,
 
 // MakeExclusions, with each string's place in its messages given as a line
 // of a file: "line 7" for lines[i] = 7, for readers of a file of strings.
-[[nodiscard]] PRONIX_API base::Error MakeExclusionsOfLines(
+// Only the Python module calls it, which links the library statically, so
+// a shared library does not export it.
+[[nodiscard]] base::Error MakeExclusionsOfLines(
     std::span<const std::string_view> strings,
     std::span<const std::uint64_t> lines, Exclusions* exclusions);
 
