@@ -242,7 +242,10 @@ TEST(CheckedSize, ThrowsPastWhatTheSizeHolds) {
 // that makes a word of 8 Mi digits (2 Mi from New, whose draws take a lock
 // each) grows by about the word's size (by an eighth more under
 // AddressSanitizer, whose shadow memory the word's pages take too), where
-// 16 bytes a digit would take 16 times as much.
+// 16 bytes a digit would take 16 times as much. Under AddressSanitizer
+// the child also maps the fake stacks of its calls, some megabytes that
+// do not grow with the word (New's 2 Mi digits grew by 4.9 MB there): the
+// bound allows 4 MiB of them, far below the 32 MiB of the fault.
 TEST(Word, TakesAboutItsOwnSizeInMemory) {
   struct Case {
     const char* maker;
@@ -284,7 +287,8 @@ TEST(Word, TakesAboutItsOwnSizeInMemory) {
     const long long grown = std::stoll(result.out);
     // The word's own pages are seen, so the measure is a real one.
     EXPECT_GT(grown, static_cast<long long>(c.digits / 2)) << c.maker;
-    EXPECT_LT(grown, static_cast<long long>(c.digits * 2)) << c.maker;
+    EXPECT_LT(grown, static_cast<long long>(c.digits * 2 + (4 << 20)))
+        << c.maker;
   }
 }
 
