@@ -7,10 +7,10 @@
 // one-digit words holds each of the ten once, and that a phrase of 64 bits
 // is the four default words that Words gives, which hold that much
 // min-entropy, and that the two-digit words without "69" are the 99
-// others, with the figures of what is left); for each changelog named on the command line, its version read from the
-// file and from the text; the usage of an option set of its own; and its
-// own version and revision. -v and -vv print the version in its own
-// CHANGELOG.md, and that with the revision.
+// others, with the figures of what is left); for each changelog named on the
+// command line, its version read from the file and from the text; the usage of
+// an option set of its own; and its own version and revision. -v and -vv print
+// the version in its own CHANGELOG.md, and that with the revision.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   }
   some.push_back(word);
   some.insert(some.end(), all.begin(), all.end());
-  const bool none = std::none_of(some.begin(), some.end(),
-                                 [](const std::string& w) { return w == "69"; });
+  const bool none = std::none_of(
+      some.begin(), some.end(), [](const std::string& w) { return w == "69"; });
   if (pronix::PoolSize(two, list) != 99 || all.size() != 99 || !none ||
       bits != min_bits || bits < 6.6 || bits > 6.7 || count != 10 ||
       kept.size() != 20) {
