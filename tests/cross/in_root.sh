@@ -48,9 +48,10 @@ fi
 
 # machine FILE: the machine readelf names in FILE's header.
 machine() { readelf -hW "$1" | sed -n 's/^ *Machine: *//p'; }
-# notes FILE: the properties that readelf -n shows in FILE's notes.
+# notes FILE: the properties that readelf -n shows in FILE's notes, none
+# for a file that has none (grep's status 1 is no failure here).
 notes() {
-  readelf -n "$1" | grep -E '(feature|ISA needed|ISA used):' |
+  { readelf -n "$1" | grep -E '(feature|ISA needed|ISA used):' || true; } |
     sed 's/^[[:space:]]*\(Properties:\)\{0,1\}[[:space:]]*//' | paste -sd ';' | sed 's/;/; /g'
 }
 # protected WHAT DIR FILE: every object that the build in DIR compiled
