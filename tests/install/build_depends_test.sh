@@ -151,8 +151,8 @@ class _CleanRoot:
 
     @staticmethod
     def find_spec(name, path=None, target=None):
-        spec = importlib.machinery.PathFinder.find_spec(name, path, target)
-        origin = getattr(spec, "origin", None) or ""
+        found = importlib.machinery.PathFinder.find_spec(name, path, target)
+        origin = getattr(found, "origin", None) or ""
         if origin.startswith(("/usr/lib/python3", "/usr/local/lib/python3")) and origin not in _root:
             raise ModuleNotFoundError("No module named %r (build_depends: not in Build-Depends)" % name, name=name)
         return None
